@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/machine_state.h"
+
+namespace tarvix {
+
+// Where the two character buffers live: text boxes in the window, plain strings in the runner.
+// Text is 8-bit, one byte a character; a line break is the two characters 13, 10.
+class CharacterBuffers {
+public:
+    virtual ~CharacterBuffers() = default;
+
+    virtual std::size_t InputSize() const = 0;
+    // index < InputSize(); only the first two characters are ever asked for.
+    virtual std::uint8_t InputAt(std::size_t index) const = 0;
+    virtual std::size_t InputCaret() const = 0;
+    // Removes count characters from the front, then puts the caret at caret (at the end when the
+    // remaining text is shorter).
+    virtual void TakeInput(std::size_t count, std::size_t caret) = 0;
+    // Never called with 0: a text box cannot hold that character.
+    virtual void AppendOutput(std::uint8_t character) = 0;
+};
+
+// The input and output rules of the machine, the same for every kind of buffer.
+class IoChannel {
+public:
+    IoChannel(MachineState& state, CharacterBuffers& buffers)
+        : m_state(state), m_buffers(buffers) {}
+
+    // Reads one character, or two (first one the low byte). A read that cannot be completed takes
+    // nothing: the result is 0, the buffer and its caret stay as they were, and InputAvailable is
+    // cleared, so a program can read both characters once the second has been typed.
+    std::uint16_t ReadInput(bool two);
+    void WriteOutput(std::uint16_t value, bool two);
+
+private:
+    MachineState& m_state;
+    CharacterBuffers& m_buffers;
+};
+
+}  // namespace tarvix

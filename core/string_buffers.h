@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "core/io_channel.h"
+
+namespace tarvix {
+
+// Character buffers held as plain strings, for running without a window. Taking input advances an
+// offset instead of erasing, so reading a large input is linear; there is no caret.
+class StringBuffers : public CharacterBuffers {
+public:
+    StringBuffers() = default;
+    explicit StringBuffers(std::string input) : m_input(std::move(input)) {}
+
+    std::size_t InputSize() const override { return m_input.size() - m_taken; }
+    std::uint8_t InputAt(std::size_t index) const override {
+        return static_cast<std::uint8_t>(m_input[m_taken + index]);
+    }
+    std::size_t InputCaret() const override { return 0; }
+    void TakeInput(std::size_t count, std::size_t caret) override;
+    void AppendOutput(std::uint8_t character) override;
+
+    std::string RemainingInput() const { return m_input.substr(m_taken); }
+    const std::string& Output() const { return m_output; }
+
+    // Called for every character appended, so that a runner can pass it on at once.
+    void SetOutputSink(void (*sink)(std::uint8_t)) { m_sink = sink; }
+
+private:
+    std::string m_input;
+    std::size_t m_taken = 0;
+    std::string m_output;
+    void (*m_sink)(std::uint8_t) = nullptr;
+};
+
+// Every line end (LF, CR LF or a lone CR) becomes CR LF, as a text box holds line breaks.
+std::string ToCrLf(const std::string& text);
+
+}  // namespace tarvix

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/io_channel.h"
+#include "core/string_buffers.h"
+
+namespace tarvix {
+namespace {
+
+// A buffer with a caret, as a text box holds it, to check where the caret goes.
+class CaretBuffers : public CharacterBuffers {
+public:
+    CaretBuffers(std::string input, std::size_t caret) : text(std::move(input)), caret(caret) {}
+    std::size_t InputSize() const override { return text.size(); }
+    std::uint8_t InputAt(std::size_t i) const override {
+        return static_cast<std::uint8_t>(text[i]);
+    }
+    std::size_t InputCaret() const override { return caret; }
+    void TakeInput(std::size_t count, std::size_t newCaret) override {
+        text.erase(0, count);
+        caret = std::min(newCaret, text.size());
+    }
+    void AppendOutput(std::uint8_t c) override { output.push_back(static_cast<char>(c)); }
+
+    std::string text;
+    std::size_t caret;
+    std::string output;
+};
+
+TEST(IoChannelTest, ReadInputTable) {
+    struct Case {
+        const char* input;
+        std::size_t caret;
+        bool two;
+        std::uint16_t result;
+        bool available;
+        const char* left;
+        std::size_t caretAfter;
+    };
+    const Case cases[] = {
+        {"AB", 0, false, 0x0041, true, "B", 1},
+        {"AB", 0, true, 0x4241, true, "", 0},
+        {"\xE8", 1, false, 0x00E8, true, "", 0},
+        {"", 0, false, 0, false, "", 0},
+        // Half a word: nothing is taken, so both characters can be read once the second is typed.
+        {"A", 1, true, 0, false, "A", 1},
+        {"ABCDE", 5, false, 0x0041, true, "BCDE", 4},
+        {"ABCDE", 3, true, 0x4241, true, "CDE", 1},
+        {"\r\nX", 3, false, 13, true, "\nX", 2},
+    };
+    for (const Case& c : cases) {
+        MachineState state;
+        state.InputAvailable = !c.available;
+        CaretBuffers buffers(c.input, c.caret);
+        IoChannel io(state, buffers);
+        EXPECT_EQ(io.ReadInput(c.two), c.result) << c.input;
+        EXPECT_EQ(state.InputAvailable, c.available) << c.input;
+        EXPECT_EQ(buffers.text, c.left) << c.input;
+        EXPECT_EQ(buffers.caret, c.caretAfter) << c.input;
+    }
+}
+
+TEST(IoChannelTest, WriteOutputSkipsZeroBytes) {
+    struct Case {
+        std::uint16_t value;
+        bool two;
+        const char* appended;
+    };
+    for (Case c : {Case{0x4241, true, "AB"}, Case{0x4241, false, "A"}, Case{0x0000, false, ""},
+                   Case{0x4200, true, "B"}, Case{0x0041, true, "A"}, Case{0x0A0D, true, "\r\n"}}) {
+        MachineState state;
+        CaretBuffers buffers("", 0);
+        IoChannel io(state, buffers);
+        io.WriteOutput(c.value, c.two);
+        EXPECT_EQ(buffers.output, c.appended) << std::hex << c.value;
+    }
+}
+
+TEST(StringBuffersTest, ReadsALargeInputFrontToBack) {
+    std::string input(1 << 20, 'x');
+    input.back() = 'y';
+    MachineState state;
+    StringBuffers buffers(input);
+    IoChannel io(state, buffers);
+    for (std::size_t i = 0; i + 1 < input.size(); ++i) {
+        ASSERT_EQ(io.ReadInput(false), 'x');
+    }
+    EXPECT_EQ(io.ReadInput(false), 'y');
+    EXPECT_EQ(io.ReadInput(false), 0);
+    EXPECT_FALSE(state.InputAvailable);
+}
+
+TEST(StringBuffersTest, LineEndsBecomeCrLf) {
+    EXPECT_EQ(ToCrLf("a\nb\r\nc\rd\r\r\n"), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(ToCrLf(std::string("\0x", 2)), std::string("\0x", 2));
+}
+
+}  // namespace
+}  // namespace tarvix

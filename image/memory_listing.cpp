@@ -1,0 +1,94 @@
+#include "image/memory_listing.h"
+
+#include <algorithm>
+
+#include "image/listing_text.h"
+
+namespace tarvix {
+
+MemoryListing::MemoryListing() : m_kind(kRows, RowKind::Empty), m_start(kRows + 1, 0) {}
+
+std::string_view MemoryListing::ListingText(std::uint16_t address) const {
+    if (m_kind[address] != RowKind::Image) {
+        return {};
+    }
+    return std::string_view(m_texts).substr(m_start[address],
+                                            m_start[address + 1] - m_start[address]);
+}
+
+std::string MemoryListing::RowText(std::uint16_t address, const MachineState& state) const {
+    switch (m_kind[address]) {
+        case RowKind::Empty:
+            return {};
+        case RowKind::Rebuilt:
+            return FormatByteColumns(address, state.Memory[address]);
+        case RowKind::Image: {
+            std::string text = FormatByteColumns(address, state.Memory[address]);
+            text += "  ";
+            text += ListingText(address);
+            return text;
+        }
+    }
+    return {};
+}
+
+std::string MemoryListing::DisplayText(std::uint16_t address, const MachineState& state) const {
+    if (m_kind[address] == RowKind::Empty) {
+        return FormatByteColumns(address, state.Memory[address]);
+    }
+    return RowText(address, state);
+}
+
+void MemoryListing::RebuildListingRow(std::uint16_t address) {
+    if (!m_hasRows) {
+        return;
+    }
+    m_kind[address] = RowKind::Rebuilt;
+    if (m_observer != nullptr) {
+        m_observer->RowRebuilt(address);
+    }
+}
+
+void MemoryListing::Clear() {
+    m_hasRows = false;
+    m_kind.assign(kRows, RowKind::Empty);
+    m_texts.clear();
+    m_imageRows = 0;
+    if (m_observer != nullptr) {
+        m_observer->RowsReplaced();
+    }
+}
+
+void MemoryListing::BeginReplace() {
+    m_texts.clear();
+    m_imageRows = 0;
+    m_start[0] = 0;
+}
+
+void MemoryListing::AddImageRow(std::string_view rawText) {
+    if (m_imageRows == kRows) {
+        return;
+    }
+    AppendNormalizedListingText(rawText, m_texts);
+    ++m_imageRows;
+    m_start[m_imageRows] = static_cast<std::uint32_t>(m_texts.size());
+}
+
+void MemoryListing::FinishReplace() {
+    std::fill(m_kind.begin(), m_kind.begin() + static_cast<std::ptrdiff_t>(m_imageRows),
+              RowKind::Image);
+    std::fill(m_kind.begin() + static_cast<std::ptrdiff_t>(m_imageRows), m_kind.end(),
+              RowKind::Empty);
+    m_hasRows = true;
+    if (m_observer != nullptr) {
+        m_observer->RowsReplaced();
+    }
+}
+
+void MemoryListing::AbandonReplace() {
+    m_imageRows = 0;
+    m_texts.clear();
+    FinishReplace();
+}
+
+}  // namespace tarvix

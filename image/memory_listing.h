@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/machine_state.h"
+
+namespace tarvix {
+
+// Told when rows change, so that a view repaints what it must and nothing more.
+class ListingObserver {
+public:
+    virtual ~ListingObserver() = default;
+    virtual void RowRebuilt(std::uint16_t address) = 0;
+    // All rows were replaced at once, or the listing was emptied.
+    virtual void RowsReplaced() = 0;
+};
+
+enum class RowKind : std::uint8_t {
+    Empty,    // no stored text: shown as the byte columns of memory
+    Image,    // byte columns, two spaces and the text the image gave
+    Rebuilt,  // byte columns only: the program wrote the byte
+};
+
+// The 65536 listing rows, row n for memory byte n. Only the image texts are stored; byte columns
+// always follow from memory, so a row never shows a stale byte.
+class MemoryListing {
+public:
+    static constexpr int kRows = 0x10000;
+
+    MemoryListing();
+
+    bool HasRows() const { return m_hasRows; }
+    int RowCount() const { return m_hasRows ? kRows : 0; }
+    RowKind Kind(std::uint16_t address) const { return m_kind[address]; }
+    std::string_view ListingText(std::uint16_t address) const;
+
+    // The row's stored text: empty for an empty row.
+    std::string RowText(std::uint16_t address, const MachineState& state) const;
+    // What the listing shows: an empty row is drawn as its byte columns.
+    std::string DisplayText(std::uint16_t address, const MachineState& state) const;
+
+    // After the machine wrote the byte: the row keeps only its byte columns. Does nothing while the
+    // listing holds no rows.
+    void RebuildListingRow(std::uint16_t address);
+    // The listing holds no rows at all (start-up, or a closed source).
+    void Clear();
+
+    // Replacing all rows: Begin, one AddImageRow per image byte from address 0, then Finish, which
+    // makes every further row empty. Abandon instead of Finish leaves every row empty.
+    void BeginReplace();
+    void AddImageRow(std::string_view rawText);
+    void FinishReplace();
+    void AbandonReplace();
+
+    void SetObserver(ListingObserver* observer) { m_observer = observer; }
+
+private:
+    bool m_hasRows = false;
+    std::vector<RowKind> m_kind;
+    // Texts of the image rows, back to back; row n's text runs from m_start[n] to m_start[n + 1].
+    std::string m_texts;
+    std::vector<std::uint32_t> m_start;
+    std::size_t m_imageRows = 0;
+    ListingObserver* m_observer = nullptr;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image/image_loader.h"
+#include "image/memory_listing.h"
+
+namespace tarvix {
+namespace {
+
+class RecordingObserver : public ListingObserver {
+public:
+    void RowRebuilt(std::uint16_t address) override { rebuilt.push_back(address); }
+    void RowsReplaced() override { ++replaced; }
+    std::vector<std::uint16_t> rebuilt;
+    int replaced = 0;
+};
+
+TEST(MemoryListingTest, ImageRebuiltAndEmptyRows) {
+    MachineState state;
+    MemoryListing listing;
+    RecordingObserver observer;
+    listing.SetObserver(&observer);
+    ASSERT_TRUE(LoadImageText("0000\r\n41 | L1: BYTE 41\r\n42 | \r\n", state, listing).Ok());
+    EXPECT_EQ(observer.replaced, 1);
+    EXPECT_EQ(listing.RowCount(), 0x10000);
+
+    EXPECT_EQ(listing.RowText(0, state),
+              "0000  41  01000001   65  A  L1:" + std::string(11, ' ') + "BYTE 41");
+    EXPECT_EQ(listing.RowText(1, state), "0001  42  01000010   66  B  " + std::string(13, ' '));
+    EXPECT_EQ(listing.RowText(2, state), "");
+    EXPECT_EQ(listing.DisplayText(2, state), "0002  00  00000000    0  .");
+
+    // The program writes the byte: the row keeps only its columns, no trailing blanks.
+    state.Memory[0] = 0x5A;
+    listing.RebuildListingRow(0);
+    EXPECT_EQ(listing.RowText(0, state), "0000  5A  01011010   90  Z");
+    EXPECT_EQ(listing.Kind(0), RowKind::Rebuilt);
+    EXPECT_EQ(observer.rebuilt, std::vector<std::uint16_t>{0});
+}
+
+TEST(MemoryListingTest, WithoutRowsARebuildDoesNothing) {
+    MemoryListing listing;
+    RecordingObserver observer;
+    listing.SetObserver(&observer);
+    listing.RebuildListingRow(5);
+    EXPECT_EQ(listing.RowCount(), 0);
+    EXPECT_TRUE(observer.rebuilt.empty());
+    EXPECT_EQ(listing.Kind(5), RowKind::Empty);
+}
+
+}  // namespace
+}  // namespace tarvix

@@ -1,0 +1,97 @@
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "image/image_loader.h"
+#include "tools/tarvix-run/runner.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+void PutOutput(std::uint8_t character) {
+    std::fputc(character, stdout);
+    // A line at a time, so that a watcher sees the program's output as it comes.
+    if (character == '\n') {
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarvix;
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    bool helpAsked = false;
+    const std::optional<RunOptions> options = ParseRunArguments(args, error, helpAsked);
+    if (helpAsked) {
+        std::cout << RunnerUsage();
+        return kHalted;
+    }
+    if (!options) {
+        std::cerr << "tarvix-run: " << error << "\nTry 'tarvix-run --help'.\n";
+        return kUsage;
+    }
+
+    std::string input;
+    if (options->inputText) {
+        input = *options->inputText;
+    } else if (options->inputFile && *options->inputFile == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        input = all.str();
+    } else if (options->inputFile && !ReadFileBytes(*options->inputFile, input)) {
+        std::cerr << "tarvix-run: cannot read the input file " << *options->inputFile << "\n";
+        return kUsage;
+    }
+
+    auto machine = std::make_unique<HeadlessMachine>(std::move(input));
+    const LoadResult loaded =
+        LoadExecutableImage(options->imagePath, machine->State(), machine->Listing());
+    if (!loaded.Ok()) {
+        std::cerr << "tarvix-run: " << options->imagePath;
+        if (loaded.line > 0) {
+            std::cerr << ": line " << loaded.line;
+        }
+        std::cerr << ": " << loaded.message << "\n";
+        return kLoadFailed;
+    }
+
+    machine->Buffers().SetOutputSink(&PutOutput);
+    const bool halted = machine->Run(options->maxSteps);
+    std::fflush(stdout);
+
+    if (options->listing) {
+        for (unsigned a = options->listingFrom; a <= options->listingTo; ++a) {
+            std::cout << machine->Listing().DisplayText(static_cast<std::uint16_t>(a),
+                                                        machine->State())
+                      << '\n';
+        }
+    }
+    if (options->stateFile) {
+        if (*options->stateFile == "-") {
+            WriteStateJson(std::cout, *machine);
+        } else {
+            std::ofstream out(*options->stateFile, std::ios::binary);
+            WriteStateJson(out, *machine);
+            if (!out.flush()) {
+                std::cerr << "tarvix-run: cannot write the state file " << *options->stateFile
+                          << "\n";
+                return kUsage;
+            }
+        }
+    }
+    std::cout.flush();
+    return halted ? kHalted : kStepLimit;
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "image/image_loader.h"
+#include "tools/tarvix-run/runner.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#else
+#include <sys/wait.h>
+#endif
+
+namespace tarvix {
+namespace {
+
+// Echoes its input until the buffer runs dry, then halts:
+// 0000 INB R1 / TSTI / BZ OUT (Z set: a character came) / HALT / OUT: OUTB R1 / BR LOOP
+const char* const kEchoImage =
+    "0000\r\n"
+    "10 | LOOP: INB R1\r\n81 |\r\n00 |\r\n00 |\r\n"
+    "00 | TSTI\r\n84 |\r\n00 |\r\n00 |\r\n"
+    "02 | BZ OUT\r\nC2 |\r\n"
+    "00 | HALT\r\nCF |\r\n"
+    "10 | OUT: OUTB R1\r\n83 |\r\n00 |\r\n00 |\r\n"
+    "EE | BR LOOP\r\nC1 |\r\n";
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+std::string TestFile(const std::string& name, const std::string& content) {
+    const std::string path = std::string(TARVIX_TEST_DIR) + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+Outcome RunTool(const std::string& arguments) {
+    const std::string command = std::string("\"") + TARVIX_RUN_PATH + "\" " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    Outcome outcome{-1, {}};
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        outcome.out.append(chunk, n);
+    }
+    const int raw = pclose(pipe);
+#ifdef _WIN32
+    outcome.status = raw;
+#else
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return outcome;
+}
+
+TEST(RunnerArgumentsTest, Table) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"a.exx"}, true, ""},
+        {{"-i", "x", "-n", "5", "-s", "-", "-l", "0000-00ff", "a.exx"}, true, ""},
+        {{}, false, "no image given"},
+        {{"-i", "x", "-f", "y", "a.exx"}, false, "give the input once, with -i or with -f"},
+        {{"-n", "lots", "a.exx"}, false, "'lots' is not a number of steps"},
+        {{"-l", "0010-0001", "a.exx"},
+         false,
+         "'0010-0001' is not a range of addresses such as 0000-001F"},
+        {{"-l", "10000-10001", "a.exx"},
+         false,
+         "'10000-10001' is not a range of addresses such as 0000-001F"},
+        {{"--bogus", "a.exx"}, false, "unknown option --bogus"},
+        {{"a.exx", "b.exx"}, false, "only one image can be run"},
+        {{"a.exx", "-s"}, false, "option -s needs a value"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool help = false;
+        const auto options = ParseRunArguments(c.args, error, help);
+        EXPECT_EQ(options.has_value(), c.ok) << error;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    bool help = false;
+    EXPECT_FALSE(ParseRunArguments({"a.exx", "--help"}, error, help));
+    EXPECT_TRUE(help);
+}
+
+TEST(HeadlessMachineTest, StartsAsAfterAnAssemblyAndRunsToTheHalt) {
+    HeadlessMachine machine("hi\n");
+    ASSERT_TRUE(LoadImageText(kEchoImage, machine.State(), machine.Listing()).Ok());
+    EXPECT_EQ(machine.State().SP, 0xF000);
+    EXPECT_TRUE(machine.Run(1000));
+    EXPECT_EQ(machine.Buffers().Output(), "hi\r\n");
+    EXPECT_EQ(machine.State().PC, 0x000A);
+    // 4 characters x 5 instructions, then INB, TSTI, BNZ and the halt.
+    EXPECT_EQ(machine.Steps(), 24u);
+
+    std::ostringstream json;
+    WriteStateJson(json, machine);
+    const std::string text = json.str();
+    for (const char* key : {"\"pc\": 10,", "\"sp\": 61440,", "\"ir\": 52992,", "\"operand\": 0,",
+                            "\"start\": 0,", "\"r\": [0, 0, ", "\"z\": false,", "\"n\": false,",
+                            "\"c\": false,", "\"v\": false,", "\"input_available\": false,",
+                            "\"halted\": true,", "\"steps\": 24,", "\"memory\": \"108100000084"}) {
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+    }
+    const auto memoryStart = text.find("\"memory\": \"") + 11;
+    EXPECT_EQ(text.find('"', memoryStart) - memoryStart, 131072u);
+}
+
+TEST(RunnerToolTest, ExitStatusesAndOutput) {
+    const std::string echo = TestFile("echo.exx", kEchoImage);
+    const std::string loop = TestFile("loop.exx", "0000\r\nFE |\r\nC1 |\r\n");
+    const std::string bad = TestFile("bad.exx", "0000\r\n41 |\r\nXY |\r\n");
+
+    Outcome run = RunTool("-i \"ab\" \"" + echo + "\"");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ab");
+
+    const std::string input = TestFile("input.txt", "x\ny");
+    run = RunTool("-f \"" + input + "\" -l 0000-0001 \"" + echo + "\"");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "x\r\ny"
+              "0000  10  00010000   16  .  LOOP:" +
+                  std::string(9, ' ') +
+                  "INB R1\n"
+                  "0001  81  10000001  129  .  " +
+                  std::string(13, ' ') + "\n");
+
+    run = RunTool("-n 100 \"" + loop + "\"");
+    EXPECT_EQ(run.status, 3);
+
+    run = RunTool("\"" + bad + "\"");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("bad.exx: line 3: '$XY' is not a valid integer value"),
+              std::string::npos)
+        << run.out;
+
+    run = RunTool("\"" + std::string(TARVIX_TEST_DIR) + "/none.exx\"");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("none.exx: File non valido"), std::string::npos) << run.out;
+
+    run = RunTool("-x");
+    EXPECT_EQ(run.status, 1);
+    run = RunTool("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--max-steps"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvix
