@@ -1,5 +1,8 @@
 #include "core/machine.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/opcodes.h"
 
 namespace tarvix {
@@ -10,10 +13,36 @@ constexpr bool Sign(unsigned value) {
     return (value & 0x8000) != 0;
 }
 
+// Two bytes of memory as a word, in one load where the host is little-endian too.
+std::uint16_t LittleEndianWord(const std::uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+}
+
 }  // namespace
+
+#if defined(__GNUC__)
+#define TARVIX_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define TARVIX_ALWAYS_INLINE __forceinline
+#else
+#define TARVIX_ALWAYS_INLINE inline
+#endif
 
 void Machine::FetchInstruction() {
     MachineState& s = m_state;
+    const unsigned pc = s.PC;
+    // Away from the end of the ring the two bytes are simply the next two.
+    if (pc < 0xFFFD) [[likely]] {
+        s.IR = LittleEndianWord(&s.Memory[pc]);
+        s.PC = static_cast<std::uint16_t>(pc + 2);
+        return;
+    }
     s.IR = s.Memory[s.PC];
     s.IncrementPC();
     s.IR = static_cast<std::uint16_t>(s.IR | s.Memory[s.PC] << 8);
@@ -22,6 +51,12 @@ void Machine::FetchInstruction() {
 
 void Machine::FetchOperand(bool wide) {
     MachineState& s = m_state;
+    const unsigned pc = s.PC;
+    if (wide && pc < 0xFFFD) [[likely]] {
+        s.OperandWord = LittleEndianWord(&s.Memory[pc]);
+        s.PC = static_cast<std::uint16_t>(pc + 2);
+        return;
+    }
     s.OperandWord = s.Memory[s.PC];
     s.IncrementPC();
     if (wide) {
@@ -82,7 +117,7 @@ void Machine::BranchIf(bool condition) {
     m_state.PC = static_cast<std::uint16_t>(target);
 }
 
-void Machine::ExecuteInstruction() {
+TARVIX_ALWAYS_INLINE bool Machine::Execute() {
     MachineState& s = m_state;
     const unsigned a = (s.IR >> 4) & 0xF;
     const unsigned b = s.IR & 0xF;
@@ -160,7 +195,8 @@ void Machine::ExecuteInstruction() {
             const unsigned sum = rb + ra;
             const auto result = static_cast<std::uint16_t>(sum);
             s.C = sum > 0xFFFF;
-            s.V = Sign(ra) == Sign(rb) && Sign(result) != Sign(ra);
+            // Both operands of one sign, the sum of the other.
+            s.V = Sign((ra ^ result) & (rb ^ result));
             WriteRegister(b, result);
             s.SetZN(result);
             break;
@@ -169,7 +205,7 @@ void Machine::ExecuteInstruction() {
             const auto result = static_cast<std::uint16_t>(rb - ra);
             s.C = rb < ra;
             // This machine sets V when the signs differ and the result keeps the sign of RB.
-            s.V = Sign(ra) != Sign(rb) && Sign(result) == Sign(rb);
+            s.V = Sign((ra ^ rb) & ~(rb ^ result));
             WriteRegister(b, result);
             s.SetZN(result);
             break;
@@ -299,8 +335,32 @@ void Machine::ExecuteInstruction() {
             s.PC = s.PC >= 2 ? static_cast<std::uint16_t>(s.PC - 2)
                              : static_cast<std::uint16_t>(s.PC + 0xFFFF - 2);
             m_observer.HaltExecuted();
-            break;
+            return true;
     }
+    return false;
+}
+
+void Machine::ExecuteInstruction() {
+    Execute();
+}
+
+void Machine::Step() {
+    FetchInstruction();
+    Execute();
+}
+
+std::uint64_t Machine::Run(std::uint64_t maxSteps) {
+    m_halted = false;
+    std::uint64_t executed = 0;
+    while (executed < maxSteps) {
+        FetchInstruction();
+        ++executed;
+        if (Execute()) {
+            m_halted = true;
+            break;
+        }
+    }
+    return executed;
 }
 
 }  // namespace tarvix

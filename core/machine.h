@@ -28,12 +28,16 @@ public:
     void FetchOperand(bool wide);
     void ExecuteInstruction();
     // One instruction: the part of a step that changes the machine. The window adds its refresh.
-    void Step() {
-        FetchInstruction();
-        ExecuteInstruction();
-    }
+    void Step();
+    // Runs until a Halt has executed or maxSteps instructions have; returns how many executed,
+    // the halt included.
+    std::uint64_t Run(std::uint64_t maxSteps);
+    // Whether the last instruction that Run executed was a Halt.
+    bool RunHalted() const { return m_halted; }
 
 private:
+    // Returns whether the instruction was a Halt.
+    bool Execute();
     void PushByte(std::uint8_t value);
     std::uint8_t PopByte();
     void PushWord(std::uint16_t value);
@@ -46,6 +50,7 @@ private:
     MachineState& m_state;
     IoChannel& m_io;
     MachineObserver& m_observer;
+    bool m_halted = false;
 };
 
 }  // namespace tarvix

@@ -50,6 +50,9 @@ void MemoryListing::RebuildListingRow(std::uint16_t address) {
 }
 
 void MemoryListing::Clear() {
+    if (m_observer != nullptr) {
+        m_observer->RowsAboutToBeReplaced();
+    }
     m_hasRows = false;
     m_kind.assign(kRows, RowKind::Empty);
     m_texts.clear();
@@ -60,9 +63,13 @@ void MemoryListing::Clear() {
 }
 
 void MemoryListing::BeginReplace() {
+    if (m_observer != nullptr) {
+        m_observer->RowsAboutToBeReplaced();
+    }
     m_texts.clear();
     m_imageRows = 0;
     m_start[0] = 0;
+    m_replacing = true;
 }
 
 void MemoryListing::AddImageRow(std::string_view rawText) {
@@ -80,12 +87,16 @@ void MemoryListing::FinishReplace() {
     std::fill(m_kind.begin() + static_cast<std::ptrdiff_t>(m_imageRows), m_kind.end(),
               RowKind::Empty);
     m_hasRows = true;
+    m_replacing = false;
     if (m_observer != nullptr) {
         m_observer->RowsReplaced();
     }
 }
 
 void MemoryListing::AbandonReplace() {
+    if (!m_replacing && m_observer != nullptr) {
+        m_observer->RowsAboutToBeReplaced();
+    }
     m_imageRows = 0;
     m_texts.clear();
     FinishReplace();

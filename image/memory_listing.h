@@ -14,6 +14,7 @@ class ListingObserver {
 public:
     virtual ~ListingObserver() = default;
     virtual void RowRebuilt(std::uint16_t address) = 0;
+    virtual void RowsAboutToBeReplaced() {}
     // All rows were replaced at once, or the listing was emptied.
     virtual void RowsReplaced() = 0;
 };
@@ -64,6 +65,7 @@ private:
     std::string m_texts;
     std::vector<std::uint32_t> m_start;
     std::size_t m_imageRows = 0;
+    bool m_replacing = false;
     ListingObserver* m_observer = nullptr;
 };
 

@@ -1,18 +1,24 @@
 #include "resources/fonts.h"
 
 #include <QFontDatabase>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace tarvix {
 
-QFont FixedFont(int pixelSize) {
+QFont FixedFont(int cellHeight) {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansMono.ttf"));
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansMono.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
                                   : families.first();
     }();
     QFont font(family);
-    font.setPixelSize(pixelSize);
+    // A glyph of this font is 0.6 of its pixel size wide: 13 pixels give the 8-pixel cell of a
+    // 16-pixel layout font. Smaller cells keep 12 pixels so that text stays readable.
+    font.setPixelSize(std::max(12, (cellHeight * 13 + 8) / 16));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;

@@ -5,7 +5,9 @@
 namespace tarvix {
 
 // The fixed-pitch font of the listing, the panel, the editor and the buffers. It ships with the
-// program, so columns line up the same on every machine. pixelSize is the character height.
-QFont FixedFont(int pixelSize);
+// program, so columns line up the same on every machine. cellHeight is the height of a character
+// cell as the layout gives it (13 or 16 pixels); a 16-pixel cell is 8 pixels wide, so that the
+// panel's value columns fall under their headers.
+QFont FixedFont(int cellHeight);
 
 }  // namespace tarvix

@@ -156,9 +156,8 @@ HeadlessMachine::HeadlessMachine(std::string input)
 }
 
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
-    while (!m_halted && m_steps < maxSteps) {
-        m_machine.Step();
-        ++m_steps;
+    if (!m_halted && m_steps < maxSteps) {
+        m_steps += m_machine.Run(maxSteps - m_steps);
     }
     return m_halted;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QAbstractButton;
+
+namespace tarvix {
+
+// Modal results of the dialogs. Callers treat ResultOk as yes and anything else as no.
+inline constexpr int ResultOk = 1;
+inline constexpr int ResultClosed = 2;  // the window's close box
+inline constexpr int ResultCancel = 3;
+
+// A modal dialog with a fixed border. Enter presses the default button, Escape presses the cancel
+// button while it is enabled and shown (and does nothing otherwise), the close box answers
+// ResultClosed. The dialog is centred each time it is shown.
+class TDialogForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TDialogForm(QWidget* parent = nullptr);
+
+    void reject() override;
+
+protected:
+    void SetCancelButton(QAbstractButton* button);
+    void AnswerOk();
+    void AnswerCancel();
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The designed font: the system's family at 13 pixels, so the designed sizes fit.
+    static QFont DesignFont();
+
+private:
+    QAbstractButton* m_cancelButton = nullptr;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,158 @@
+#include "dialogs/msg.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "resources/glyphs.h"
+
+namespace tarvix {
+
+namespace {
+
+constexpr int kWidth = 444;
+constexpr int kDesignHeight = 221;
+constexpr int kLabelWidth = 335;
+// The client height is the wrapped message's height plus this.
+constexpr int kHeightAboveText = 114;
+constexpr int kButtonsFromBottom = 39;
+constexpr int kBottomFrameFromBottom = 55;
+constexpr int kBottomFrameHeight = 52;
+constexpr int kOkLeftTwoButtons = 150;
+constexpr int kOkLeftAlone = 222;  // centred under the message frame
+constexpr int kCancelLeft = 294;
+
+QFrame* NewBevel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName(QString::fromLatin1(name));
+    bevel->setFrameStyle(QFrame::Panel | shadow);
+    bevel->setLineWidth(1);
+    return bevel;
+}
+
+}  // namespace
+
+QString DisplayLineBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r') {
+            out.append(c);
+            continue;
+        }
+        out.append(u'\n');
+        // The other half of a CR LF or LF CR pair belongs to the same break.
+        if (i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if ((next == u'\n' || next == u'\r') && next != c) {
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+TDlgMsg::TDlgMsg(QWidget* parent) : TDialogForm(parent) {
+    CreateWidgets();
+    ConnectWidgets();
+}
+
+void TDlgMsg::CreateWidgets() {
+    setObjectName(QStringLiteral("DlgMsg"));
+    setWindowTitle(QStringLiteral("Attenzione!!!"));
+    setFixedSize(kWidth, kDesignHeight);
+
+    // The frames first, so they stay under the controls they surround.
+    Bevel1 = NewBevel(this, "Bevel1", QFrame::Sunken);
+    Bevel1->setGeometry(92, 4, 348, 158);
+    Bevel2 = NewBevel(this, "Bevel2", QFrame::Sunken);
+    Bevel2->setGeometry(92, 166, 348, kBottomFrameHeight);
+    Bevel3 = NewBevel(this, "Bevel3", QFrame::Raised);
+    Bevel3->setGeometry(4, 4, 85, 214);
+    Bevel4 = NewBevel(this, "Bevel4", QFrame::Sunken);
+    Bevel4->setGeometry(9, 10, 74, 66);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("Conferma"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(kOkLeftTwoButtons, 182, 92, 28);
+    BitBtn1->setDefault(true);
+
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Annulla"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(kCancelLeft, 182, 92, 28);
+    SetCancelButton(BitBtn2);
+
+    LaMsg = new QLabel(this);
+    LaMsg->setObjectName(QStringLiteral("LaMsg"));
+    LaMsg->setTextFormat(Qt::PlainText);  // assembler output may hold '<'
+    LaMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LaMsg->setWordWrap(true);
+    LaMsg->setFixedWidth(kLabelWidth);
+    QFont bold = DesignFont();
+    bold.setBold(true);
+    LaMsg->setFont(bold);
+    QPalette red = LaMsg->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    LaMsg->setPalette(red);
+    LaMsg->move(99, 8);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(13, 14, MessageSignWidth, MessageSignHeight);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setAutoFillBackground(true);
+
+    for (int i = 0; i < MessageSignCount; ++i) {
+        ImageList1.append(MessageSign(i));
+    }
+}
+
+void TDlgMsg::ConnectWidgets() {
+    connect(BitBtn1, &QPushButton::clicked, this, &TDlgMsg::AnswerOk);
+    connect(BitBtn2, &QPushButton::clicked, this, &TDlgMsg::AnswerCancel);
+}
+
+int TDlgMsg::Show(int iconIndex, bool okOnly, const QString& headline, const QString& body) {
+    IconIndex = iconIndex;
+    OkOnly = okOnly;
+    LaMsg->setText(headline);
+    LaMsg->setText(LaMsg->text() + body);
+    return exec();
+}
+
+void TDlgMsg::showEvent(QShowEvent* event) {
+    FormShow();
+    TDialogForm::showEvent(event);  // centres with the new height
+}
+
+void TDlgMsg::FormShow() {
+    if (IconIndex >= 0 && IconIndex < ImageList1.size()) {
+        Image1->setPixmap(ImageList1.at(IconIndex));
+    } else {
+        Image1->clear();
+    }
+
+    BitBtn2->setEnabled(!OkOnly);
+    BitBtn2->setVisible(!OkOnly);
+    BitBtn1->move(OkOnly ? kOkLeftAlone : kOkLeftTwoButtons, BitBtn1->y());
+
+    LaMsg->setText(DisplayLineBreaks(LaMsg->text()));
+    LaMsg->resize(kLabelWidth, LaMsg->heightForWidth(kLabelWidth));
+
+    const int height = LaMsg->height() + kHeightAboveText;
+    setFixedSize(kWidth, height);
+    BitBtn1->move(BitBtn1->x(), height - kButtonsFromBottom);
+    BitBtn2->move(BitBtn2->x(), height - kButtonsFromBottom);
+    Bevel2->move(Bevel2->x(), height - kBottomFrameFromBottom);
+    Bevel1->resize(Bevel1->width(), height - Bevel2->height() - 12);
+    Bevel3->resize(Bevel3->width(), height - 6);
+
+    // Enter answers "Conferma" even if the last use left the focus on "Annulla".
+    BitBtn1->setFocus();
+}
+
+}  // namespace tarvix

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "core/machine_state.h"
+#include "display/panel_state.h"
+
+class QLabel;
+
+namespace tarvix {
+
+// The register and flag panel: the upper part of the main window's right-hand panel. It only
+// reads the machine, clears its ChangeMarks and remembers what it showed last.
+class RegisterPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 324;
+    static constexpr int kHeight = 400;
+
+    explicit RegisterPanel(MachineState& state, QWidget* parent = nullptr);
+
+    void RefreshMachineView();
+    void RefreshSpecialRegisters();
+    void RefreshGeneralRegisters();
+    void RefreshFlags();
+    void ResetChangeMarks();
+
+    // The compile and close commands set the previous SP together with SP.
+    LastShownValues& LastShown() { return m_last; }
+    const PanelContent& Content() const { return m_content; }
+
+private:
+    QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int chars);
+    // Copies m_content to the labels, touching only those whose text or colour differs.
+    void ShowContent();
+
+    MachineState& m_state;
+    LastShownValues m_last;
+    PanelContent m_content;
+    // What the labels show now, in the order pc, ir, sp, flags Z N C V, R0-R15.
+    static constexpr int kValueLabels = 23;
+    std::array<QLabel*, kValueLabels> m_labels{};
+    std::array<PanelLabel, kValueLabels> m_shown;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,50 @@
+#include "display/register_text.h"
+
+namespace tarvix {
+
+namespace {
+
+char ShownChar(unsigned byte) {
+    return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+}
+
+}  // namespace
+
+std::string FormatBinary16(unsigned value) {
+    std::string text(16, '0');
+    for (int bit = 0; bit < 16; ++bit) {
+        if (value & (1u << bit)) {
+            text[15 - bit] = '1';
+        }
+    }
+    return text;
+}
+
+std::string FormatWordChars(unsigned value) {
+    return {ShownChar((value >> 8) & 0xFF), ' ', ShownChar(value & 0xFF)};
+}
+
+std::string RegisterText(unsigned value, bool withChars) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const unsigned word = value & 0xFFFF;
+
+    std::string text;
+    text.reserve(33);
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        text += kHex[(word >> shift) & 0xF];
+    }
+    text += "  ";
+    text += FormatBinary16(word);
+    text += "  ";
+    // Decimal right-aligned in five characters; zero still shows its digit.
+    std::string decimal = std::to_string(word);
+    text.append(5 - decimal.size(), ' ');
+    text += decimal;
+    if (withChars) {
+        text += ' ';
+        text += FormatWordChars(word);
+    }
+    return text;
+}
+
+}  // namespace tarvix

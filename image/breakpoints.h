@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvix {
+
+// Listing rows where a continuous run stops, in the order they were marked. Row indexes are ints:
+// with no row selected the index is -1, which can be toggled like any other and marks no row.
+class BreakpointList {
+public:
+    bool IsBreakpoint(int index) const;
+    void Toggle(int index);
+    void Clear() { m_entries.clear(); }
+    const std::vector<int>& Entries() const { return m_entries; }
+
+private:
+    std::vector<int> m_entries;
+};
+
+// A bookmark's caption: the row index as "%4.4x" writes it ("FFFFFFFF" for no row).
+std::string BookmarkCaption(int index);
+
+// Hexadecimal text as the platform reads "$" + text, after every "&" is dropped: one to eight
+// digits, eight wrapping to a negative value. Nullopt when it is not a number.
+std::optional<int> ParseHexInteger(std::string text);
+// "'$text' is not a valid integer value", the message for text that did not convert.
+std::string HexConversionError(std::string text);
+
+}  // namespace tarvix

@@ -1,0 +1,40 @@
+#include "image/listing_model.h"
+
+namespace tarvix {
+
+ListingModel::ListingModel(MemoryListing& listing, const MachineState& state, QObject* parent)
+    : QAbstractListModel(parent), m_listing(listing), m_state(state) {
+    m_listing.SetObserver(this);
+}
+
+ListingModel::~ListingModel() {
+    m_listing.SetObserver(nullptr);
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_listing.RowCount();
+}
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_listing.RowCount()) {
+        return {};
+    }
+    // The machine's text is 8-bit, one byte a character.
+    return QString::fromLatin1(
+        m_listing.DisplayText(static_cast<std::uint16_t>(index.row()), m_state));
+}
+
+void ListingModel::RowRebuilt(std::uint16_t address) {
+    const QModelIndex changed = index(address);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+void ListingModel::RowsAboutToBeReplaced() {
+    beginResetModel();
+}
+
+void ListingModel::RowsReplaced() {
+    endResetModel();
+}
+
+}  // namespace tarvix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "core/machine_state.h"
+#include "image/memory_listing.h"
+
+namespace tarvix {
+
+// The listing as a list model: 65536 rows (or none), each row's text made when it is asked for,
+// so only the rows in view cost anything.
+class ListingModel : public QAbstractListModel, public ListingObserver {
+    Q_OBJECT
+
+public:
+    ListingModel(MemoryListing& listing, const MachineState& state, QObject* parent = nullptr);
+    ~ListingModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    void RowRebuilt(std::uint16_t address) override;
+    void RowsAboutToBeReplaced() override;
+    void RowsReplaced() override;
+
+private:
+    MemoryListing& m_listing;
+    const MachineState& m_state;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "image/breakpoints.h"
+
+namespace tarvix {
+namespace {
+
+TEST(BreakpointListTest, ToggleKeepsTheOrderOfMarking) {
+    BreakpointList list;
+    list.Toggle(0x0010);
+    list.Toggle(0x0100);
+    EXPECT_EQ(list.Entries(), (std::vector<int>{16, 256}));
+    list.Toggle(0x0010);
+    EXPECT_EQ(list.Entries(), (std::vector<int>{256}));
+    EXPECT_FALSE(list.IsBreakpoint(0x0010));
+    EXPECT_TRUE(list.IsBreakpoint(0x0100));
+    // No row selected: -1 is an entry like any other and marks no row.
+    list.Toggle(-1);
+    EXPECT_TRUE(list.IsBreakpoint(-1));
+    list.Toggle(-1);
+    EXPECT_EQ(list.Entries(), (std::vector<int>{256}));
+}
+
+TEST(NavigationTextTest, BookmarkCaptionsAndTypedAddresses) {
+    EXPECT_EQ(BookmarkCaption(0x1A2B), "1A2B");
+    EXPECT_EQ(BookmarkCaption(5), "0005");
+    EXPECT_EQ(BookmarkCaption(-1), "FFFFFFFF");
+
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    for (Case c :
+         {Case{"1a2b", 0x1A2B}, Case{"FFFF", 0xFFFF}, Case{"&1&0", 0x10}, Case{"FFFFFFFF", -1},
+          Case{"", std::nullopt}, Case{"12G4", std::nullopt}, Case{" 12", std::nullopt},
+          Case{"&", std::nullopt}, Case{"123456789", std::nullopt}}) {
+        EXPECT_EQ(ParseHexInteger(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(HexConversionError("12G4"), "'$12G4' is not a valid integer value");
+    EXPECT_EQ(HexConversionError(""), "'$' is not a valid integer value");
+}
+
+}  // namespace
+}  // namespace tarvix

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "core/machine.h"
+#include "image/breakpoints.h"
+#include "image/image_loader.h"
+#include "image/memory_listing.h"
+#include "window/memo_buffers.h"
+
+class QComboBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace tarvix {
+
+class ListingModel;
+class RegisterPanel;
+class TAbout;
+class TAddrInput;
+class TDlgMsg;
+class TInputStringa;
+
+// The application's dialogs, created once at start and shown modally when needed.
+struct Dialogs {
+    TAddrInput& AddrInput;
+    TDlgMsg& DlgMsg;
+    TInputStringa& InputStringa;
+    TAbout& About;
+};
+
+// The main window: tool bar, source editor and memory listing, register panel and buffers.
+// Handlers are named after their control and stay short; the work is done by the machine, the
+// listing and the dialogs.
+class TMainForm : public QMainWindow, public MachineObserver {
+    Q_OBJECT
+
+public:
+    static constexpr int kSpeedIntervals[] = {2000, 1000, 600, 400, 200, 100, 50, 25};
+
+    TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Handlers, public so that tests drive the window as a user does.
+    void FormShow();
+    void TBOpenClick();
+    void TBSaveClick();
+    void TBCloseClick();
+    void TBCompileClick();
+    void TBPlaySingleClick();
+    void TBPlayClick();
+    void TBPauseClick();
+    void TBStopClick();
+    void TBPCClick();
+    void TBSPClick();
+    void ToolButton1Click();
+    void ToolButton4Click();
+    void ComboBox1Change();
+    void Timer1Timer();
+    void MemoChange();
+    void AggiungiSegnalibro1Click();
+    void Vaiallindirizzo1Click();
+    void BreakPointToggle1Click();
+    void Inseriscistringacomebyte1Click();
+
+    void ExecuteStep();
+    void SetToolbarState(int state);
+    void GoToAddress(int address);
+    bool IsBreakpoint(int index) const { return m_breakpoints.IsBreakpoint(index); }
+    void RefreshMachineView();
+    // The success path of a compile: a fresh start of the machine and the image loaded.
+    void LoadCompiledImage(const QString& imagePath);
+
+    const QString& ProgramDir() const { return m_programDir; }
+    int SelectedRow() const;
+    const BreakpointList& Breakpoints() const { return m_breakpoints; }
+    MemoryListing& Listing() { return m_listing; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateWidgets();
+    QWidget* CreateToolBar();
+    QWidget* CreateLeftPanel();
+    QWidget* CreateRightPanel();
+    void CreateMenus();
+    void ConnectWidgets();
+    void ClearBreakpointsAndBookmarks();
+    void ShowSpeedControls(bool shown);
+    void ReportError(const QString& message);
+    void ShowLoadFailure(const LoadResult& result);
+    bool FormKeyDown(int key);
+
+    void RebuildListingRow(std::uint16_t address) override;
+    void HaltExecuted() override;
+
+    MachineState& m_state;
+    Dialogs m_dialogs;
+    MemoryListing m_listing;
+    BreakpointList m_breakpoints;
+    QString m_programDir;
+    bool m_shown = false;
+
+public:
+    // Controls, under the names the rest of the system knows them by.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* TBOpen = nullptr;
+    QToolButton* TBClose = nullptr;
+    QToolButton* TBSave = nullptr;
+    QToolButton* TBCompile = nullptr;
+    QToolButton* TBPlaySingle = nullptr;
+    QToolButton* TBPlay = nullptr;
+    QToolButton* TBPause = nullptr;
+    QToolButton* TBStop = nullptr;
+    QToolButton* TBPC = nullptr;
+    QToolButton* TBSP = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    QLabel* Label49 = nullptr;
+    QListView* LBMemo = nullptr;
+    RegisterPanel* Panel = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusText = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* VaialSegnalibro1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+private:
+    QAction* m_speedLabelAction = nullptr;
+    QAction* m_speedComboAction = nullptr;
+    ListingModel* m_model = nullptr;
+    std::unique_ptr<MemoBuffers> m_buffers;
+    std::unique_ptr<IoChannel> m_io;
+    std::unique_ptr<Machine> m_machine;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,127 @@
+#include "window/memo_buffers.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace tarvix {
+
+namespace {
+
+constexpr char16_t kBreak = QChar::ParagraphSeparator;
+
+std::uint8_t ToByte(QChar c) {
+    // The buffers are 8-bit; a character beyond Latin-1 cannot be held by the machine.
+    return c.unicode() <= 0xFF ? static_cast<std::uint8_t>(c.unicode()) : '?';
+}
+
+}  // namespace
+
+MemoBuffers::MemoBuffers(QPlainTextEdit& input, QPlainTextEdit& output)
+    : m_input(input), m_output(output) {}
+
+void MemoBuffers::Reset() {
+    m_halfBreak = false;
+    m_lastOutputCr = false;
+}
+
+bool MemoBuffers::HalfBreakPending() const {
+    // The user may have edited the box since: only a break still at the front is half read.
+    return m_halfBreak && m_input.document()->characterAt(0) == QChar(kBreak);
+}
+
+std::size_t MemoBuffers::InputSize() const {
+    const QTextDocument* doc = m_input.document();
+    const int characters = doc->characterCount() - 1;  // without the final paragraph end
+    const int breaks = doc->blockCount() - 1;
+    return static_cast<std::size_t>(characters + breaks) - (HalfBreakPending() ? 1 : 0);
+}
+
+std::uint8_t MemoBuffers::InputAt(std::size_t index) const {
+    const QTextDocument* doc = m_input.document();
+    std::size_t machine = 0;
+    for (int position = 0;; ++position) {
+        const QChar c = doc->characterAt(position);
+        if (c == QChar(kBreak)) {
+            const bool half = position == 0 && HalfBreakPending();
+            if (!half) {
+                if (machine == index) {
+                    return 13;
+                }
+                ++machine;
+            }
+            if (machine == index) {
+                return 10;
+            }
+            ++machine;
+        } else {
+            if (machine == index) {
+                return ToByte(c);
+            }
+            ++machine;
+        }
+    }
+}
+
+std::size_t MemoBuffers::MachineIndex(int position) const {
+    // Each break before the position is two machine characters, but a half-read one only one.
+    const int breaks = m_input.document()->findBlock(position).blockNumber();
+    const int half = position > 0 && HalfBreakPending() ? 1 : 0;
+    return static_cast<std::size_t>(position + breaks - half);
+}
+
+int MemoBuffers::BoxPosition(std::size_t index) const {
+    const QTextDocument* doc = m_input.document();
+    const int end = doc->characterCount() - 1;
+    std::size_t machine = 0;
+    int position = 0;
+    while (position < end && machine < index) {
+        const bool fullBreak =
+            doc->characterAt(position) == QChar(kBreak) && !(position == 0 && HalfBreakPending());
+        machine += fullBreak ? 2 : 1;
+        ++position;
+    }
+    return position;
+}
+
+std::size_t MemoBuffers::InputCaret() const {
+    return MachineIndex(m_input.textCursor().position());
+}
+
+void MemoBuffers::TakeInput(std::size_t count, std::size_t caret) {
+    QTextDocument* doc = m_input.document();
+    QTextCursor cursor(doc);
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        if (doc->characterAt(0) == QChar(kBreak)) {
+            if (!HalfBreakPending()) {
+                m_halfBreak = true;  // the CR: the break stays until its LF is read
+                continue;
+            }
+            m_halfBreak = false;
+        }
+        cursor.movePosition(QTextCursor::Start);
+        cursor.deleteChar();
+    }
+    QTextCursor placed(doc);
+    placed.setPosition(BoxPosition(caret));
+    m_input.setTextCursor(placed);
+}
+
+void MemoBuffers::AppendOutput(std::uint8_t character) {
+    // CR LF, a lone CR and a lone LF each end one line.
+    const bool cr = character == 13;
+    if (character == 10 && m_lastOutputCr) {
+        m_lastOutputCr = false;
+        return;
+    }
+    m_lastOutputCr = cr;
+    QTextCursor cursor(m_output.document());
+    cursor.movePosition(QTextCursor::End);
+    if (cr || character == 10) {
+        cursor.insertBlock();
+    } else {
+        cursor.insertText(QString(QChar(character)));
+    }
+}
+
+}  // namespace tarvix

@@ -1,0 +1,253 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "display/register_panel.h"
+#include "window/tests/window_fixture.h"
+
+namespace tarvix {
+
+namespace {
+
+// 0000 LDI 1234,R1 / 0004 LDI 1234,R1 / 0008 PUSH R1 / 000A LOOP: INC R2 / 000C BR LOOP
+const QByteArray kLoopImage =
+    "0000\r\n10 | LDI 1234, R1\r\n10 |\r\n34 |\r\n12 |\r\n"
+    "10 | LDI 1234, R1\r\n10 |\r\n34 |\r\n12 |\r\n"
+    "10 | PUSH R1\r\n08 |\r\n"
+    "20 | LOOP: INC R2\r\n48 |\r\n"
+    "FC | BR LOOP\r\nC1 |\r\n";
+
+// 0000 INC R2 / 0002 INC R2 / 0004 OUTB R2 / 0008 HALT, started at 0002
+const QByteArray kHaltImage =
+    "0002\r\n20 |\r\n48 |\r\n20 |\r\n48 |\r\n20 |\r\n83 |\r\n00 |\r\n00 |\r\n00 |\r\nCF |\r\n";
+
+QString LabelText(QWidget& root, const char* name) {
+    return root.findChild<QLabel*>(name)->text();
+}
+
+QColor TextColour(QWidget& root, const char* name) {
+    return root.findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpState() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QCOMPARE(f.windowTitle(), QString("Tarvix v1.7"));
+        QCOMPARE(f.minimumSize(), QSize(852, 615));
+        QCOMPARE(f.PageControl1->currentIndex(), 0);
+        QCOMPARE(f.ComboBox1->currentText(), QString("2 sec"));
+        QVERIFY(!f.Label5->isVisible());
+        QVERIFY(!f.ComboBox1->isVisible());
+        QVERIFY(!f.Timer1->isActive());
+        QCOMPARE(f.LBMemo->model()->rowCount(), 0);
+        QVERIFY(f.ProgramDir().endsWith(QDir::separator()));
+        QVERIFY(!f.ProgramDir().endsWith(QString(QDir::separator()) + QDir::separator()));
+        for (QToolButton* on : {f.TBOpen, f.ToolButton1, f.ToolButton4}) {
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        }
+        for (QToolButton* off : {f.TBClose, f.TBSave, f.TBCompile, f.TBPlaySingle, f.TBPlay,
+                                 f.TBPause, f.TBStop, f.TBPC, f.TBSP}) {
+            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        }
+        QCOMPARE(LabelText(f, "LaExPC"), QString("0000  0000000000000000      0"));
+        QCOMPARE(LabelText(f, "LaExSP"), QString("F000  1111000000000000  61440"));
+        QCOMPARE(LabelText(f, "LaEx15"), QString("0000  0000000000000000      0 . ."));
+        QCOMPARE(LabelText(f, "LaFZ"), QString("Z 0"));
+        QCOMPARE(TextColour(f, "LaExSP"), QColor(0, 0, 0));
+        QCOMPARE(p->state.SP, MachineState::kInitialSP);
+        QCOMPARE(p->aboutShown, 1);
+    }
+
+    void steppingALoadedImage() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        QCOMPARE(f.PageControl1->currentIndex(), 1);
+        QCOMPARE(f.LBMemo->model()->rowCount(), 0x10000);
+        QCOMPARE(f.SelectedRow(), 0);
+        for (QToolButton* on : {f.TBPlaySingle, f.TBPlay, f.TBStop, f.TBPC, f.TBSP}) {
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        }
+        QVERIFY(!f.TBPause->isEnabled());
+
+        f.TBPlaySingle->click();
+        QCOMPARE(f.SelectedRow(), 4);
+        QCOMPARE(TextColour(f, "LaEx1"), QColor(255, 0, 0));
+        QCOMPARE(LabelText(f, "LaEx1"), QString("1234  0001001000110100   4660 . 4"));
+        f.TBPlaySingle->click();
+        QCOMPARE(TextColour(f, "LaEx1"), QColor(0, 0, 255));  // written, same value
+        f.TBPlaySingle->click();
+        QCOMPARE(TextColour(f, "LaEx1"), QColor(0, 0, 0));
+        QCOMPARE(TextColour(f, "LaExSP"), QColor(255, 0, 0));  // the push moved SP
+        QCOMPARE(f.SelectedRow(), 0x000A);
+        // The pushed bytes' rows were rebuilt from memory.
+        const QModelIndex pushed = f.LBMemo->model()->index(0xF000, 0);
+        QCOMPARE(pushed.data().toString(), QString("F000  34  00110100   52  4"));
+    }
+
+    void runStopsAtABreakpointAndAtAHalt() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.GoToAddress(0x000C);
+        f.BreakPointToggle1Click();
+        QVERIFY(f.IsBreakpoint(0x000C));
+        f.ComboBox1->setCurrentIndex(7);
+        f.TBPlay->click();
+        QVERIFY(f.Timer1->isActive());
+        QCOMPARE(f.Timer1->interval(), 25);
+        QVERIFY(f.TBPause->isEnabled());
+        QVERIFY(f.Label5->isVisible());
+        QTRY_VERIFY(!f.Timer1->isActive());
+        QCOMPARE(p->state.PC, 0x000C);  // stopped before the marked instruction
+        QCOMPARE(p->state.R[2], 1);
+        QVERIFY(!f.Label5->isVisible());
+        QVERIFY(!f.TBPause->isEnabled());
+
+        // A run started on the breakpoint executes it, then stops there again next time round.
+        f.TBPlay->click();
+        QTRY_VERIFY(!f.Timer1->isActive());
+        QCOMPARE(p->state.PC, 0x000C);
+        QCOMPARE(p->state.R[2], 2);
+
+        f.LoadCompiledImage(p->WriteImage(kHaltImage));
+        QVERIFY(!f.IsBreakpoint(0x000C));  // a new image clears the breakpoints
+        QCOMPARE(p->state.PC, 2);
+        p->state.R[2] = 0x40;
+        f.TBPlay->click();
+        QTRY_VERIFY(!f.Timer1->isActive());
+        QCOMPARE(p->state.PC, 8);
+        QCOMPARE(f.Memo2->toPlainText(), QString("A"));
+        QVERIFY(f.TBPlaySingle->isEnabled());
+        f.TBPlaySingle->click();  // the halt again: nothing moves
+        QCOMPARE(p->state.PC, 8);
+    }
+
+    void pauseResetAndSpeeds() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.TBPlay->click();
+        QCOMPARE(f.Timer1->interval(), 2000);
+        f.ComboBox1->setCurrentIndex(6);
+        f.ComboBox1Change();
+        QCOMPARE(f.Timer1->interval(), 50);
+        f.TBPause->click();
+        QVERIFY(!f.Timer1->isActive());
+        f.TBPlaySingle->click();
+        f.TBPlaySingle->click();
+        f.TBPlay->click();
+        const auto before = std::make_unique<MachineState>(p->state);
+        f.TBStop->click();
+        QVERIFY(!f.Timer1->isActive());
+        QCOMPARE(p->state.PC, 0);
+        QCOMPARE(f.SelectedRow(), 0);
+        // Only PC is reset.
+        QCOMPARE(p->state.SP, 0xF002);
+        QVERIFY(p->state.R == before->R);
+        QVERIFY(p->state.Memory == before->Memory);
+        QCOMPARE(p->state.Z, before->Z);
+    }
+
+    void functionKeysStepAndRunFromTheEditor() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+        f.Memo->setFocus();
+        QTRY_VERIFY(f.Memo->hasFocus());
+        QTest::keyClick(f.Memo, Qt::Key_F8);
+        QCOMPARE(p->state.PC, 2);  // zero memory: a 2-byte word that does nothing
+        QTest::keyClick(f.Memo, Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(p->state.PC, 4);
+        QTest::keyClick(f.Memo, Qt::Key_F9);
+        QCOMPARE(p->state.PC, 6);
+        QVERIFY(f.Timer1->isActive());
+        f.TBPauseClick();
+        QCOMPARE(f.Memo->toPlainText(), QString());  // the keys typed nothing
+    }
+
+    void bookmarksThroughTheContextMenu() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.GoToAddress(5);
+        f.AggiungiSegnalibro1Click();
+        f.AggiungiSegnalibro1Click();
+        const QList<QAction*> bookmarks = f.VaialSegnalibro1->actions();
+        QCOMPARE(bookmarks.size(), 2);
+        QCOMPARE(bookmarks[0]->text(), QString("0005"));
+        f.GoToAddress(0x100);
+        emit bookmarks[0]->menu()->aboutToShow();  // pointing at it moves the listing
+        QCOMPARE(f.SelectedRow(), 5);
+        bookmarks[0]->menu()->actions().first()->trigger();  // "Delete"
+        QCOMPARE(f.VaialSegnalibro1->actions().size(), 1);
+        QCOMPARE(f.VaialSegnalibro1->actions()[0]->text(), QString("0005"));
+
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        QVERIFY(f.VaialSegnalibro1->actions().isEmpty());
+    }
+
+    void addressDialogGoodAndBadInput() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        auto typeAndGo = [&](const QString& text) {
+            AnswerNextModal<TAddrInput>([text](TAddrInput* dialog) {
+                dialog->Edit1->setText(text);
+                dialog->done(1);
+            });
+            f.Vaiallindirizzo1Click();
+        };
+        typeAndGo("1a2b");
+        QCOMPARE(f.SelectedRow(), 0x1A2B);
+        QCOMPARE(f.LBMemo->indexAt(QPoint(5, 2)).row(), 0x1A2B);  // first visible row
+
+        QString reported;
+        AnswerNextModal<QMessageBox>([&reported](QMessageBox* box) {
+            reported = box->text();
+            box->accept();
+        });
+        typeAndGo("12G4");
+        QTRY_COMPARE(reported, QString("'$12G4' is not a valid integer value"));
+        QCOMPARE(f.SelectedRow(), 0x1A2B);
+
+        AnswerNextModal<TAddrInput>([](TAddrInput* dialog) { dialog->done(3); });
+        f.Vaiallindirizzo1Click();
+        QCOMPARE(f.SelectedRow(), 0x1A2B);
+    }
+
+    void invalidImageIsReportedAndLeavesAnEmptyMachine() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        p->state.Memory[0x20] = 0x55;
+        QString shown;
+        AnswerNextModal<TDlgMsg>([&shown](TDlgMsg* dialog) {
+            shown = dialog->LaMsg->text();
+            dialog->done(1);
+        });
+        f.LoadCompiledImage(p->WriteImage("01000\r\n00 |\r\n"));
+        QVERIFY(shown.contains("File non valido"));
+        QCOMPARE(p->state.Memory[0x20], 0);
+        QCOMPARE(f.LBMemo->model()->rowCount(), 0x10000);
+        QCOMPARE(f.SelectedRow(), 0);
+    }
+};
+
+}  // namespace tarvix
+
+QTEST_MAIN(tarvix::MainFormTest)
+#include "main_form_tests.moc"
