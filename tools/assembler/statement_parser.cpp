@@ -1,0 +1,263 @@
+#include "tools/assembler/statement_parser.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tools/assembler/source_lexer.h"
+
+namespace tarvix {
+
+namespace {
+
+bool EndsOperand(TokenKind k) {
+    return k == TokenKind::Name || k == TokenKind::Number || k == TokenKind::Character ||
+           k == TokenKind::Text || k == TokenKind::Dollar || k == TokenKind::RightParen;
+}
+
+bool StartsOperand(TokenKind k) {
+    return k == TokenKind::Name || k == TokenKind::Number || k == TokenKind::Character ||
+           k == TokenKind::Text || k == TokenKind::Dollar || k == TokenKind::LeftParen;
+}
+
+class LineParser {
+public:
+    LineParser(std::string_view text, ParsedLine& out) : m_text(text), m_out(out) {}
+
+    void Run() {
+        LexedLine lexed = LexLine(m_text);
+        m_tokens = std::move(lexed.tokens);
+        std::size_t i = 0;
+        while (m_tokens[i].kind == TokenKind::Name && m_tokens[i + 1].kind == TokenKind::Colon) {
+            if (i == 0) {
+                m_out.labelsBegin = m_tokens[i].begin;
+            }
+            m_out.labelsEnd = m_tokens[i + 1].end;
+            m_out.labels.push_back(Spell(m_tokens[i]));
+            i += 2;
+        }
+        if (!lexed.error.empty()) {
+            m_out.error = std::move(lexed.error);
+            return;
+        }
+        ParseStatement(i);
+    }
+
+private:
+    std::string_view Spell(const Token& t) const { return m_text.substr(t.begin, t.end - t.begin); }
+    std::string_view Spell(std::size_t first, std::size_t last) const {
+        return m_text.substr(m_tokens[first].begin, m_tokens[last - 1].end - m_tokens[first].begin);
+    }
+
+    bool Fail(std::string message) {
+        m_out.error = std::move(message);
+        return false;
+    }
+
+    void ParseStatement(std::size_t i) {
+        const Token& first = m_tokens[i];
+        if (first.kind == TokenKind::End) {
+            return;  // labels only, or nothing
+        }
+        if (first.kind != TokenKind::Name) {
+            Fail("expected a label or an operation, found " + Quoted(Spell(first)));
+            return;
+        }
+        const std::string upper = ToUpper(Spell(first));
+        const Token& second = m_tokens[i + 1];
+        const bool secondIsEqu = second.kind == TokenKind::Name && ToUpper(Spell(second)) == "EQU";
+
+        if (secondIsEqu || upper == "EQU") {
+            if (!m_out.labels.empty()) {
+                Fail("a constant is written NAME EQU value, without ':' or a label before it");
+            } else if (!secondIsEqu) {
+                Fail("EQU needs the constant's name before it: NAME EQU value");
+            } else {
+                m_out.directive = Directive::Equ;
+                m_out.constantName = Spell(first);
+                ParseOperands(i + 2, "EQU", DirectiveUsage(Directive::Equ));
+            }
+            return;
+        }
+        if (const OperationInfo* op = FindOperation(upper)) {
+            m_out.operation = op;
+            m_out.opcode = op->opcode;
+            ParseOperands(i + 1, op->name, op->usage);
+            return;
+        }
+        if (const std::optional<Directive> directive = FindDirective(upper)) {
+            m_out.directive = directive;
+            ParseOperands(i + 1, upper, DirectiveUsage(*directive));
+            return;
+        }
+        std::string message = "unknown operation " + Quoted(Spell(first));
+        if (second.kind == TokenKind::Name) {
+            const std::string next = ToUpper(Spell(second));
+            if (FindOperation(next) != nullptr || FindDirective(next)) {
+                message += "; a label is written with ':' after it, like " +
+                           std::string(Spell(first)) + ":";
+            }
+        } else if (second.kind == TokenKind::End && upper == "END") {
+            message += "; the program simply ends with its last line";
+        }
+        Fail(message);
+    }
+
+    // The operand kinds the statement expects, given its pieces.
+    std::vector<Operand::Kind> ExpectedKinds(
+        const std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+        using K = Operand::Kind;
+        auto indirect = [&](std::size_t piece) {
+            return piece < pieces.size() &&
+                   m_tokens[pieces[piece].first].kind == TokenKind::LeftParen;
+        };
+        if (m_out.operation == nullptr) {
+            switch (*m_out.directive) {
+                case Directive::Byte:
+                case Directive::Word:
+                    return std::vector<K>(std::max<std::size_t>(pieces.size(), 1), K::Value);
+                case Directive::String:
+                    return {K::Text};
+                case Directive::Space:
+                case Directive::Org:
+                case Directive::Start:
+                case Directive::Equ:
+                    return {K::Value};
+            }
+        }
+        switch (m_out.operation->form) {
+            case OperandForm::None:
+                return {};
+            case OperandForm::Register:
+                return {K::Register};
+            case OperandForm::TwoRegisters:
+                return {K::Register, K::Register};
+            case OperandForm::ValueRegister:
+                return {K::Value, K::Register};
+            case OperandForm::Load:
+                if (indirect(0)) {
+                    m_out.opcode = m_out.operation->indirectOpcode;
+                    return {K::Indirect, K::Register};
+                }
+                return {K::Value, K::Register};
+            case OperandForm::Store:
+                if (indirect(1)) {
+                    m_out.opcode = m_out.operation->indirectOpcode;
+                    return {K::Register, K::Indirect};
+                }
+                return {K::Register, K::Value};
+            case OperandForm::Address:
+            case OperandForm::Branch:
+                return {K::Value};
+        }
+        return {};
+    }
+
+    bool ParseOperands(std::size_t first, std::string_view name, std::string_view usage) {
+        std::size_t end = first;
+        while (m_tokens[end].kind != TokenKind::End) {
+            ++end;
+        }
+        // Split at commas: each piece is one operand.
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        if (first < end) {
+            std::size_t begin = first;
+            for (std::size_t k = first; k <= end; ++k) {
+                if (k == end || m_tokens[k].kind == TokenKind::Comma) {
+                    if (k == begin) {
+                        return Fail(std::string("missing operand ") +
+                                    (k == end ? "after the last ','" : "before ','") + "; write " +
+                                    std::string(usage));
+                    }
+                    pieces.emplace_back(begin, k);
+                    begin = k + 1;
+                }
+            }
+        }
+        const std::vector<Operand::Kind> kinds = ExpectedKinds(pieces);
+        const std::string write = "; write " + std::string(usage);
+        if (pieces.size() < kinds.size()) {
+            // Two operands with nothing between them, as in LDI 5 R1: a comma was forgotten.
+            for (std::size_t k = first; k + 1 < end; ++k) {
+                if (EndsOperand(m_tokens[k].kind) && StartsOperand(m_tokens[k + 1].kind)) {
+                    return Fail("missing ',' between " + Quoted(Spell(m_tokens[k])) + " and " +
+                                Quoted(Spell(m_tokens[k + 1])) + write);
+                }
+            }
+            return Fail(std::string(name) + " needs " + std::to_string(kinds.size()) + " operand" +
+                        (kinds.size() == 1 ? "" : "s") + ", found " +
+                        std::to_string(pieces.size()) + write);
+        }
+        if (pieces.size() > kinds.size()) {
+            if (kinds.empty()) {
+                return Fail(std::string(name) + " takes no operands");
+            }
+            return Fail("too many operands for " + std::string(name) + " (found " +
+                        std::to_string(pieces.size()) + ")" + write);
+        }
+        m_out.operands.resize(kinds.size());
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            if (!ParseOperand(pieces[k].first, pieces[k].second, kinds[k], write,
+                              m_out.operands[k])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsRegister(std::size_t k, int* number) const {
+        return m_tokens[k].kind == TokenKind::Name &&
+               IsRegisterName(ToUpper(Spell(m_tokens[k])), number);
+    }
+
+    bool ParseOperand(std::size_t first, std::size_t last, Operand::Kind kind,
+                      const std::string& write, Operand& out) {
+        const std::string_view written = Spell(first, last);
+        out.kind = kind;
+        switch (kind) {
+            case Operand::Kind::Register:
+                if (last - first == 1 && IsRegister(first, &out.reg)) {
+                    return true;
+                }
+                return Fail("expected a register R0-R15, found " + Quoted(written) + write);
+            case Operand::Kind::Indirect:
+                if (last - first == 3 && IsRegister(first + 1, &out.reg) &&
+                    m_tokens[first + 2].kind == TokenKind::RightParen) {
+                    return true;
+                }
+                return Fail("expected a register in parentheses, like (R1), found " +
+                            Quoted(written) + write);
+            case Operand::Kind::Text:
+                if (last - first == 1 && m_tokens[first].kind == TokenKind::Text) {
+                    out.bytes = m_tokens[first].bytes;
+                    return true;
+                }
+                return Fail("expected one text in double quotes, found " + Quoted(written) + write);
+            case Operand::Kind::Value:
+                break;
+        }
+        if (m_tokens[first].kind == TokenKind::LeftParen) {
+            return Fail("parentheses only hold a register, in LD, LDB, ST and STB: " +
+                        Quoted(written) + write);
+        }
+        const std::string error = ParseExpression(m_text, m_tokens, first, last, out.expression);
+        if (!error.empty()) {
+            const bool lone = last - first == 1 && IsRegister(first, nullptr);
+            return Fail(error + write + (lone ? " (source first, destination last)" : ""));
+        }
+        return true;
+    }
+
+    std::string_view m_text;
+    ParsedLine& m_out;
+    std::vector<Token> m_tokens;
+};
+
+}  // namespace
+
+ParsedLine ParseSourceLine(std::string_view text) {
+    ParsedLine line;
+    LineParser(text, line).Run();
+    return line;
+}
+
+}  // namespace tarvix
