@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -216,7 +217,8 @@ QWidget* TMainForm::CreateRightPanel() {
     panel2->setObjectName("Panel2");
     panel2->setFixedWidth(324);
     auto* layout = new QVBoxLayout(panel2);
-    layout->setContentsMargins(4, 0, 4, 4);
+    // The register panel places its own frames; the buffers sit 5 pixels in.
+    layout->setContentsMargins(0, 0, 4, 4);
     layout->setSpacing(0);
 
     Panel = new RegisterPanel(m_state, panel2);
@@ -224,13 +226,17 @@ QWidget* TMainForm::CreateRightPanel() {
     layout->addWidget(Panel);
     layout->addStretch(1);
 
-    layout->addWidget(BlueLabel("Label50", QStringLiteral("Buffer Input:"), FixedFont(16)));
+    auto* buffers = new QVBoxLayout;
+    buffers->setContentsMargins(5, 0, 0, 0);
+    buffers->setSpacing(0);
+    buffers->addWidget(BlueLabel("Label50", QStringLiteral("Buffer Input:"), FixedFont(16)));
     Memo1 = BufferMemo("Memo1");
-    layout->addWidget(Memo1);
-    layout->addSpacing(4);
-    layout->addWidget(BlueLabel("Label86", QStringLiteral("Buffer Output:"), FixedFont(16)));
+    buffers->addWidget(Memo1);
+    buffers->addSpacing(4);
+    buffers->addWidget(BlueLabel("Label86", QStringLiteral("Buffer Output:"), FixedFont(16)));
     Memo2 = BufferMemo("Memo2");
-    layout->addWidget(Memo2);
+    buffers->addWidget(Memo2);
+    layout->addLayout(buffers);
     return panel2;
 }
 
@@ -284,6 +290,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        if (QScreen* screen = this->screen()) {
+            move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+        }
         // After the window is on screen, so that the About box opens over it.
         QTimer::singleShot(0, this, &TMainForm::FormShow);
     }

@@ -1,0 +1,149 @@
+// The window's costs, offscreen: one step with its full view refresh, and a full image loaded into
+// the listing and shown, against the Qt-free loader alone on the same image.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dialogs/aboutdlg.h"
+#include "dialogs/dlgaddrinput.h"
+#include "dialogs/dlgstringa.h"
+#include "dialogs/msg.h"
+#include "image/image_loader.h"
+#include "window/main_form.h"
+
+namespace {
+
+using namespace tarvix;
+
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+void WriteFullImage(const QString& path) {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "0000\r\n";
+    // A loop of register arithmetic at the start, then a full memory of listed bytes.
+    const char* loop[] = {"21 | LOOP: ADD R2, R1", "40 |", "14 |  XOR R1, R4", "45 |",
+                          "10 |  PUSH R1",         "08 |", "10 |  POP R1",     "09 |",
+                          "F8 |  BR LOOP",         "C1 |"};
+    for (const char* line : loop) {
+        out << line << "\r\n";
+    }
+    for (int i = 10; i < 0x10000; ++i) {
+        out << (i % 4 == 0 ? "10 | DATA:  BYTE 10    ; a listed byte\r\n" : "3A | \r\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString image = dir.filePath("full.exx");
+    WriteFullImage(image);
+
+    auto state = std::make_unique<MachineState>();
+    TAddrInput addrInput;
+    TDlgMsg dlgMsg;
+    TInputStringa inputStringa;
+    TAbout about;
+    TMainForm form(*state, {addrInput, dlgMsg, inputStringa, about});
+    // Answer the start-up About box.
+    QTimer::singleShot(50, &about, [&about] { about.done(1); });
+    form.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 300) {
+        QApplication::processEvents();
+    }
+
+    // Loading: the Qt-free loader alone, then the window's load with the listing shown.
+    std::vector<double> loader;
+    std::vector<double> window;
+    auto bare = std::make_unique<MachineState>();
+    MemoryListing listing;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        LoadExecutableImage(image.toStdString(), *bare, listing);
+        loader.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        form.LoadCompiledImage(image);
+        QApplication::processEvents();
+        window.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double loaderMedian = Percentile(loader, 0.5);
+    const double windowMedian = Percentile(window, 0.5);
+    std::printf(
+        "load 65536-byte image: loader alone %.2f ms, into the window and shown %.2f ms "
+        "(%.2fx)\n",
+        loaderMedian, windowMedian, windowMedian / loaderMedian);
+
+    // Stepping: each step with the panel refresh, the listing selection and the repaint it causes.
+    std::vector<double> steps;
+    for (int i = 0; i < 1500; ++i) {
+        QElapsedTimer t;
+        t.start();
+        form.TBPlaySingleClick();
+        // Paints what the step changed, as the event loop does between two ticks.
+        QApplication::processEvents();
+        steps.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf(
+        "step with view refresh over %zu steps: median %.3f ms, 95th percentile %.3f ms, "
+        "max %.3f ms\n",
+        steps.size(), Percentile(steps, 0.5), Percentile(steps, 0.95), Percentile(steps, 1.0));
+    if (qEnvironmentVariableIsSet("TARVIX_BENCH_PAINTS")) {
+        auto timeRepaint = [](const char* what, QWidget* widget) {
+            std::vector<double> t;
+            for (int i = 0; i < 50; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                widget->repaint();
+                t.push_back(timer.nsecsElapsed() / 1e6);
+            }
+            std::printf("repaint %s: median %.3f ms\n", what, Percentile(t, 0.5));
+        };
+        struct PaintCounter : QObject {
+            std::map<QString, int> counts;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    counts[QString(o->metaObject()->className()) + " " + o->objectName()]++;
+                }
+                return false;
+            }
+        } counter;
+        app.installEventFilter(&counter);
+        for (int i = 0; i < 20; ++i) {
+            form.TBPlaySingleClick();
+            QElapsedTimer w;
+            w.start();
+            while (w.elapsed() < 20) {
+                QApplication::processEvents();
+            }
+        }
+        app.removeEventFilter(&counter);
+        for (auto& [name, n] : counter.counts) {
+            std::printf("  %s painted %d times in 20 steps\n", qPrintable(name), n);
+        }
+        timeRepaint("window", &form);
+        timeRepaint("register panel", reinterpret_cast<QWidget*>(form.Panel));
+        timeRepaint("listing", form.LBMemo->viewport());
+        timeRepaint("editor", form.Memo->viewport());
+        timeRepaint("toolbar", reinterpret_cast<QWidget*>(form.ToolBar1));
+    }
+    return 0;
+}
