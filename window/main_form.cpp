@@ -1,8 +1,11 @@
 #include "window/main_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +29,9 @@
 #include "dialogs/dlgstringa.h"
 #include "dialogs/msg.h"
 #include "display/register_panel.h"
+#include "editor/assembler_driver.h"
+#include "editor/source_file.h"
+#include "editor/string_insertion.h"
 #include "image/listing_delegate.h"
 #include "image/listing_model.h"
 #include "resources/fonts.h"
@@ -106,6 +113,14 @@ void TMainForm::CreateWidgets() {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(300);
     Timer1->setTimerType(Qt::PreciseTimer);
+
+    // One file dialog for opening and saving; it remembers the name last chosen in it.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    OpenDialog1->setNameFilter(QStringLiteral("File Sorgenti Assembler (*.axx)"));
+    OpenDialog1->setDefaultSuffix(QStringLiteral("axx"));
 
     CreateMenus();
     SetToolbarState(0);
@@ -560,16 +575,213 @@ void TMainForm::SetToolbarState(int state) {
 }
 
 void TMainForm::MemoChange() {
+    m_modified = true;
     TBSave->setEnabled(true);
     TBClose->setEnabled(true);
     TBCompile->setEnabled(true);
     SetToolbarState(1);
 }
 
-void TMainForm::TBOpenClick() {}
-void TMainForm::TBSaveClick() {}
-void TMainForm::TBCloseClick() {}
-void TMainForm::TBCompileClick() {}
-void TMainForm::Inseriscistringacomebyte1Click() {}
+// --- Source file commands ----------------------------------------------------------------------
+
+namespace {
+
+const char* const kWarning = "ATTENZIONE!!!\n\r\n\r";
+const char* const kError = "ERRORE!!!\n\r\n\r";
+
+}  // namespace
+
+bool TMainForm::Confirm(const QString& question) {
+    return m_dialogs.DlgMsg.Show(0, false, QString::fromUtf8(kWarning), question) == 1;
+}
+
+void TMainForm::ShowError(const QString& body) {
+    m_dialogs.DlgMsg.Show(2, true, QString::fromUtf8(kError), body);
+}
+
+QString TMainForm::EditorText() const {
+    // The raw text keeps the no-break space (0xA0), which toPlainText() turns into a blank.
+    return Memo->document()->toRawText();
+}
+
+bool TMainForm::ChooseFile(bool forSaving) {
+    OpenDialog1->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!m_dialogFileName.isEmpty()) {
+        OpenDialog1->selectFile(m_dialogFileName);
+    }
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+        return false;
+    }
+    m_dialogFileName = OpenDialog1->selectedFiles().first();
+    return true;
+}
+
+bool TMainForm::WriteEditorText(const QString& path) {
+    const SaveResult saved = WriteSourceFile(path, EditorText());
+    switch (saved.status) {
+        case SaveStatus::Saved:
+            m_modified = false;
+            TBSave->setEnabled(false);
+            return true;
+        case SaveStatus::Unencodable:
+            ShowError(saved.message);
+            return false;
+        case SaveStatus::WriteFailed:
+            ReportError(saved.message);
+            return false;
+    }
+    return false;
+}
+
+void TMainForm::SetSourceSaved() {
+    StatusText->setText(QStringLiteral(" Filename: ") + QDir::toNativeSeparators(m_dialogFileName));
+    m_currentFileName = m_dialogFileName;
+}
+
+bool TMainForm::SaveSource() {
+    bool ok = false;
+    if (QFileInfo::exists(m_dialogFileName) && !m_currentFileName.isEmpty()) {
+        ok = true;
+    } else {
+        // A cancelled dialog writes nothing and asks nothing.
+        if (!ChooseFile(true)) {
+            return false;
+        }
+        ok = true;
+        if (m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName)) {
+            ok = Confirm(QString::fromUtf8(
+                "Il file specificato \u00e8 esistente.\n\r\n\rSovrascrivo il file?"));
+        }
+    }
+    if (!ok || !WriteEditorText(m_dialogFileName)) {
+        return false;
+    }
+    SetSourceSaved();
+    return true;
+}
+
+void TMainForm::TBSaveClick() {
+    SaveSource();
+}
+
+void TMainForm::TBOpenClick() {
+    if (m_modified) {
+        if (!Confirm(QString::fromUtf8(
+                "Il file corrente \u00e8 stato modificato.\n\rProcedo al salvataggio?"))) {
+            return;
+        }
+        // A named source goes back to its file; an unnamed one (or one whose file is gone) is
+        // saved as the save command does, so no other file is overwritten without a question.
+        const bool written = !m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName)
+                                 ? WriteEditorText(m_dialogFileName)
+                                 : SaveSource();
+        if (!written) {
+            return;
+        }
+    }
+    if (!ChooseFile(false)) {
+        return;
+    }
+    ClearBreakpointsAndBookmarks();
+    const SourceReadResult read = ReadSourceFile(m_dialogFileName);
+    if (!read.ok) {
+        ReportError(read.message);
+        return;
+    }
+    if (read.text != EditorText()) {
+        Memo->setPlainText(read.text);
+    }
+    m_modified = false;
+    TBSave->setEnabled(false);
+    RefreshMachineView();
+    GoToAddress(m_state.PC);
+    PageControl1->setCurrentIndex(0);
+    SetSourceSaved();
+}
+
+void TMainForm::TBCloseClick() {
+    if (m_modified && !Confirm(QString::fromUtf8(
+                          "Le modifiche al file corrente verranno perse.\n\r\n\rProcedo?"))) {
+        return;
+    }
+    Memo1->clear();
+    Memo2->clear();
+    m_buffers->Reset();
+    m_currentFileName.clear();
+    StatusText->clear();
+    Memo->clear();
+    SetToolbarState(0);
+    ClearBreakpointsAndBookmarks();
+    m_modified = false;
+    m_state.R.fill(0);
+    m_state.PC = 0;
+    m_state.IR = 0;
+    m_state.SP = MachineState::kInitialSP;
+    Panel->LastShown().SP = MachineState::kInitialSP;
+    m_state.StartAddress = 0;
+    Panel->ResetChangeMarks();
+    RefreshMachineView();
+    m_listing.Clear();
+    GoToAddress(m_state.PC);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Unsaved work is not lost without a word.
+    if (m_modified && !Confirm(QString::fromUtf8(
+                          "Le modifiche al file corrente verranno perse.\n\r\n\rProcedo?"))) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    event->accept();
+}
+
+void TMainForm::TBCompileClick() {
+    if (m_modified) {
+        TBSaveClick();
+    }
+    const CompileResult result = CompileWithAssembler(m_programDir, m_dialogFileName);
+    if (result.Succeeded()) {
+        LoadCompiledImage(result.imagePath);
+        return;
+    }
+    PageControl1->setCurrentIndex(0);
+    ShowError(result.message);
+    if (result.outcome == CompileOutcome::AssemblyFailed) {
+        const TextSelection line =
+            ErrorLineSelection(EditorText(), ErrorLineNumber(result.outputText));
+        Memo->setFocus();
+        QTextCursor cursor = Memo->textCursor();
+        cursor.setPosition(line.start);
+        cursor.setPosition(line.start + line.length, QTextCursor::KeepAnchor);
+        Memo->setTextCursor(cursor);
+    }
+    SetToolbarState(1);
+}
+
+void TMainForm::Inseriscistringacomebyte1Click() {
+    TInputStringa& dialog = m_dialogs.InputStringa;
+    if (dialog.exec() != 1) {
+        return;
+    }
+    const int start = Memo->textCursor().selectionStart();
+    const StringInsertion insertion =
+        InsertByteBlock(EditorText(), start, dialog.Edit1->text(), dialog.CheckBox1->isChecked());
+    if (!insertion.message.isEmpty()) {
+        ShowError(insertion.message);
+        return;
+    }
+    if (insertion.inserted) {
+        // One change, which the editor can undo.
+        QTextCursor all(Memo->document());
+        all.select(QTextCursor::Document);
+        all.insertText(insertion.text);
+    }
+    QTextCursor caret = Memo->textCursor();
+    caret.setPosition(insertion.inserted ? insertion.caret : start);
+    Memo->setTextCursor(caret);
+}
 
 }  // namespace tarvix

@@ -11,6 +11,7 @@
 #include "window/memo_buffers.h"
 
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QListView;
 class QMenu;
@@ -81,12 +82,17 @@ public:
     void LoadCompiledImage(const QString& imagePath);
 
     const QString& ProgramDir() const { return m_programDir; }
+    // Where the window looks for the assembler; start-up sets the executable's folder.
+    void SetProgramDir(const QString& dir) { m_programDir = dir; }
+    const QString& CurrentFileName() const { return m_currentFileName; }
+    bool Modified() const { return m_modified; }
     int SelectedRow() const;
     const BreakpointList& Breakpoints() const { return m_breakpoints; }
     MemoryListing& Listing() { return m_listing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,6 +107,13 @@ private:
     void ReportError(const QString& message);
     void ShowLoadFailure(const LoadResult& result);
     bool FormKeyDown(int key);
+    bool Confirm(const QString& question);
+    void ShowError(const QString& body);
+    bool ChooseFile(bool forSaving);
+    bool SaveSource();
+    bool WriteEditorText(const QString& path);
+    void SetSourceSaved();
+    QString EditorText() const;
 
     void RebuildListingRow(std::uint16_t address) override;
     void HaltExecuted() override;
@@ -110,6 +123,11 @@ private:
     MemoryListing m_listing;
     BreakpointList m_breakpoints;
     QString m_programDir;
+    QString m_currentFileName;
+    // The name last chosen in the file dialog: where the source is written and what a compile
+    // assembles.
+    QString m_dialogFileName;
+    bool m_modified = false;
     bool m_shown = false;
 
 public:
@@ -142,6 +160,7 @@ public:
     QMenu* VaialSegnalibro1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QTimer* Timer1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
 
 private:
     QAction* m_speedLabelAction = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +34,73 @@ void AnswerNextModal(std::function<void(T*)> answer) {
         }
     });
     poll->start();
+}
+
+// Answers the modal dialogs that a command shows, one step a dialog, in order. Each step gets the
+// dialog and must close it. What was shown is logged; a dialog beyond the script is cancelled and
+// logged as unexpected, so a test never hangs and never misses an extra question.
+class DialogScript {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    explicit DialogScript(std::vector<Step> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { Poll(); });
+        m_poll.start(5);
+    }
+    const QStringList& Log() const { return m_log; }
+    bool Finished() const { return m_next == m_steps.size(); }
+
+    // Steps for the usual answers.
+    static Step Answer(int result);  // the message dialog: 1 "Conferma", 3 "Annulla"
+    static Step Choose(const QString& path);
+    static Step Cancel();
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || m_busy) {
+            return;
+        }
+        m_busy = true;
+        if (auto* msg = qobject_cast<TDlgMsg*>(modal)) {
+            m_log << msg->LaMsg->text();
+        } else {
+            m_log << modal->metaObject()->className();
+        }
+        if (m_next < m_steps.size()) {
+            m_steps[m_next++](modal);
+        } else {
+            m_log << "unexpected";
+            static_cast<QDialog*>(modal)->done(QDialog::Rejected);
+        }
+        m_busy = false;
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    QStringList m_log;
+    QTimer m_poll;
+    bool m_busy = false;
+};
+
+inline DialogScript::Step DialogScript::Answer(int result) {
+    return [result](QWidget* modal) { static_cast<QDialog*>(modal)->done(result); };
+}
+
+inline DialogScript::Step DialogScript::Choose(const QString& path) {
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        // Typed into the name field, as a user does: selectFile() leaves a focused field alone.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name != nullptr);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
+    };
+}
+
+inline DialogScript::Step DialogScript::Cancel() {
+    return [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); };
 }
 
 // The whole program as main() builds it, shown, with the start-up About box answered.

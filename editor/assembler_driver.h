@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvix {
+
+// Running the external `assembler` on the source and collecting its image: the compile command
+// without its window. The contract with the assembler: it is run as "assembler TmpAsmFile" from a
+// one-line batch file in the program's directory, with standard output redirected into
+// "Output.txt"; it reads "TmpAsmFile.axx" and writes the image "TmpAsmFile.exx"; an output of at
+// most 36 characters means success, anything longer is its error report.
+
+inline constexpr int kSuccessOutputLimit = 36;
+inline constexpr int kAssemblerTimeoutMs = 60000;
+
+// The files of one compile, all in the program's directory and all removed after every run.
+inline constexpr char kTmpSourceName[] = "TmpAsmFile.axx";
+inline constexpr char kTmpImageName[] = "TmpAsmFile.exx";
+inline constexpr char kBatchName[] = "Batch.bat";
+inline constexpr char kOutputName[] = "Output.txt";
+inline constexpr char kBatchLine[] = "assembler TmpAsmFile > Output.txt\r\n";
+
+// The source and image beside each other: the directory and base name of the file dialog's name,
+// whatever its extension, always with ".axx" and ".exx" put back.
+struct SourceNames {
+    QString dir;   // with its trailing separator; empty when the name has none
+    QString base;  // the file part without the text from its last "."
+    QString SourcePath() const { return dir + base + QStringLiteral(".axx"); }
+    QString ImagePath() const { return dir + base + QStringLiteral(".exx"); }
+};
+SourceNames SplitSourceName(const QString& sourceName);
+
+// The captured output as the success rule reads it: each line (ended by CR LF, CR or LF) followed
+// by CR LF; an empty file gives an empty text. Bytes are 8-bit Latin-1.
+QString OutputTextFromBytes(const QByteArray& bytes);
+inline bool IsSuccessfulOutput(const QString& outputText) {
+    return outputText.size() <= kSuccessOutputLimit;
+}
+
+enum class CompileOutcome {
+    Success,            // short output, normal end, image copied beside the source
+    AssemblyFailed,     // more than 36 characters: the assembler's error report
+    SourceUnreadable,   // the source could not be read: nothing was run
+    CannotCreateFile,   // a file in the program's directory or the image could not be written
+    NotStarted,         // the command interpreter or the assembler could not be started
+    AssemblerNotFound,  // no `assembler` in the program's directory nor on the search path
+    Crashed,            // the assembler or its interpreter ended abnormally
+    TimedOut,           // stopped after the time limit
+    NoImage,            // a short output but no image written
+};
+
+struct CompileResult {
+    CompileOutcome outcome = CompileOutcome::NotStarted;
+    QString outputText;   // "Output.txt" as OutputTextFromBytes reads it
+    QString errorOutput;  // standard error of the interpreter and the assembler, CR LF lines
+    int exitCode = 0;
+    QString imagePath;  // absolute dir/base.exx; load it only on success
+    // The message dialog's text after the "ERRORE!!!\n\r\n\r" headline; empty on success. For
+    // AssemblyFailed it is "Copilation ERROR\n\r\n\r" and the whole output.
+    QString message;
+    bool Succeeded() const { return outcome == CompileOutcome::Success; }
+};
+
+// Runs the assembler on the source named by sourceName (relative names against the current
+// directory as it is on entry) and copies its image beside the source. Leaves programDir as the
+// current directory and none of the four temporary files in it. Blocks until the assembler ends,
+// or kills it after timeoutMs.
+CompileResult CompileWithAssembler(const QString& programDir, const QString& sourceName,
+                                   int timeoutMs = kAssemblerTimeoutMs);
+
+// The 1-based source line named after "ERROR AT LINE" in an output: up to 6 characters from the
+// 14th after the marker's start, cut at the first colon; 1 when they are not a number. Without the
+// marker the characters from position 14 of the output are read.
+int ErrorLineNumber(const QString& outputText);
+
+struct TextSelection {
+    int start = 0;
+    int length = 0;
+};
+
+// The selection that shows line `line` (1-based) of a text: the line break before it and the
+// line, or for line 1 the line and the break after it. Breaks keep the width they have in the
+// text, so a CR LF text gives positions that count each break as two characters and QPlainTextEdit
+// text ("\n" or U+2029) gives positions for its cursor; the characters selected are the same. A
+// line beyond the text puts the caret at the end; a line below 1 puts it at the start.
+TextSelection ErrorLineSelection(const QString& text, int line);
+
+}  // namespace tarvix

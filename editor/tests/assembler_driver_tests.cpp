@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "editor/tests/qstring_printer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "editor/assembler_driver.h"
+
+namespace tarvix {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A fake assembler that keeps the contract: the image is the source itself, so a test sees which
+// file was assembled, and "ran" shows that it was run at all.
+const char kGoodAssembler[] =
+    "#!/bin/sh\n"
+    "[ \"$1\" = TmpAsmFile ] || { echo \"wrong argument: $1\"; exit 1; }\n"
+    "touch ran\n"
+    "cp TmpAsmFile.axx TmpAsmFile.exx\n"
+    "echo 12 byte\n";
+
+// Every compile gets a program directory whose name a shell would misread.
+class CompileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_program.isValid());
+        ASSERT_TRUE(m_sources.isValid());
+        m_savedCurrent = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(m_savedCurrent); }
+
+    QString ProgramFile(const QString& name) const { return m_program.filePath(name); }
+    QString SourceFile(const QString& name) const { return m_sources.filePath(name); }
+
+    void InstallAssembler(const QByteArray& script, bool executable = true) {
+        ASSERT_TRUE(WriteAll(ProgramFile("assembler"), script));
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable) {
+            permissions |= QFile::ExeOwner;
+        }
+        QFile::setPermissions(ProgramFile("assembler"), permissions);
+    }
+
+    QString InstallSource(const QString& name, const QByteArray& text = "\tHALT\r\n") {
+        EXPECT_TRUE(WriteAll(SourceFile(name), text));
+        return SourceFile(name);
+    }
+
+    CompileResult Compile(const QString& sourceName, int timeoutMs = kAssemblerTimeoutMs) {
+        CompileResult result = CompileWithAssembler(m_program.path(), sourceName, timeoutMs);
+        ExpectNoTemporaries();
+        EXPECT_EQ(QDir::currentPath(), QDir(m_program.path()).absolutePath());
+        return result;
+    }
+
+    void ExpectNoTemporaries() const {
+        for (const char* name : {kBatchName, kOutputName, kTmpImageName, kTmpSourceName}) {
+            EXPECT_FALSE(QFile::exists(ProgramFile(name))) << name << " left behind";
+        }
+    }
+
+#ifdef _WIN32
+    QTemporaryDir m_program{QDir::tempPath() + QStringLiteral("/tarvix prog &;%'è $(x)-XXXXXX")};
+#else
+    QTemporaryDir m_program{QDir::tempPath() + QStringLiteral("/tarvix prog &;%'\"è $(x)-XXXXXX")};
+#endif
+    QTemporaryDir m_sources;
+    QString m_savedCurrent;
+};
+
+class DriverTest : public CompileTest {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the fake assemblers are shell scripts";
+#endif
+        CompileTest::SetUp();
+    }
+};
+
+TEST_F(DriverTest, SuccessCopiesTheImageBesideTheSource) {
+    InstallAssembler(kGoodAssembler);
+    const QString source = InstallSource("prog.axx", "\tLDI 41, R1\r\n\tHALT\r\n");
+    const CompileResult result = Compile(source);
+    EXPECT_EQ(result.outcome, CompileOutcome::Success) << result.message.toStdString();
+    EXPECT_EQ(result.outputText, QStringLiteral("12 byte\r\n"));
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_EQ(result.imagePath, SourceFile("prog.exx"));
+    EXPECT_EQ(ReadAll(SourceFile("prog.exx")), "\tLDI 41, R1\r\n\tHALT\r\n");
+    EXPECT_EQ(ReadAll(ProgramFile("Batch.bat")), "<missing>");
+}
+
+TEST_F(DriverTest, OutputLengthDecides) {
+    struct Case {
+        const char* printed;
+        CompileOutcome outcome;
+    };
+    const Case cases[] = {
+        {"1234567890123456789012345678901234", CompileOutcome::Success},          // 36 with CR LF
+        {"12345678901234567890123456789012345", CompileOutcome::AssemblyFailed},  // 37
+        {"", CompileOutcome::Success},
+    };
+    const QString source = InstallSource("p.axx");
+    for (const Case& c : cases) {
+        InstallAssembler(
+            QByteArray("#!/bin/sh\ncp TmpAsmFile.axx TmpAsmFile.exx\nprintf '%s\\n' '") +
+            c.printed + "'\n");
+        const CompileResult result = Compile(source);
+        EXPECT_EQ(result.outcome, c.outcome) << c.printed;
+    }
+}
+
+TEST_F(DriverTest, AssemblyErrorShowsTheWholeOutput) {
+    InstallAssembler(
+        "#!/bin/sh\n"
+        "rm -f TmpAsmFile.exx\n"
+        "printf 'ERROR AT LINE 2: unknown operation \\047MOVE\\047\\n  MOVE R1, R2\\n'\n"
+        "exit 1\n");
+    const QString source = InstallSource("p.axx", "\tHALT\r\n  MOVE R1, R2\r\n");
+    WriteAll(SourceFile("p.exx"), "older image");
+    const CompileResult result = Compile(source);
+    ASSERT_EQ(result.outcome, CompileOutcome::AssemblyFailed);
+    const QString output =
+        QStringLiteral("ERROR AT LINE 2: unknown operation 'MOVE'\r\n  MOVE R1, R2\r\n");
+    EXPECT_EQ(result.outputText, output);
+    EXPECT_EQ(result.message, QStringLiteral("Copilation ERROR\n\r\n\r") + output);
+    EXPECT_EQ(ErrorLineNumber(result.outputText), 2);
+    EXPECT_EQ(ReadAll(SourceFile("p.exx")), "older image");
+}
+
+// The mended failures: each one a failure with its own message, never the success path.
+TEST_F(DriverTest, AssemblerThatDidNotDoItsJobIsAFailure) {
+    struct Case {
+        const char* name;
+        QByteArray script;  // empty: no assembler at all
+        bool executable;
+        CompileOutcome outcome;
+        const char* said;  // in the message
+    };
+    const Case cases[] = {
+        {"missing", "", true, CompileOutcome::AssemblerNotFound, "non è stato trovato"},
+        {"not executable", kGoodAssembler, false, CompileOutcome::NotStarted,
+         "non può essere eseguito"},
+        {"crashes", "#!/bin/sh\necho partial\nkill -SEGV $$\n", true, CompileOutcome::Crashed,
+         "segnale 11"},
+        {"no image", "#!/bin/sh\necho ok\necho disco pieno >&2\n", true, CompileOutcome::NoImage,
+         "disco pieno"},
+        {"bad interpreter", "#!/no/such/shell\n", true, CompileOutcome::NotStarted,
+         "non può essere eseguito"},
+    };
+    const QString source = InstallSource("p.axx");
+    for (const Case& c : cases) {
+        QFile::remove(ProgramFile("assembler"));
+        if (!c.script.isEmpty()) {
+            InstallAssembler(c.script, c.executable);
+        }
+        WriteAll(SourceFile("p.exx"), "older image");
+        // A stale image of an interrupted run must not pass for this run's.
+        WriteAll(ProgramFile(kTmpImageName), "stale image");
+        const CompileResult result = Compile(source);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.said)))
+            << c.name << ": " << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QStringLiteral("Nessuna immagine è stata caricata")))
+            << c.name;
+        EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(SourceFile("p.exx"))))
+            << c.name << ": the older image is named as not updated";
+        EXPECT_EQ(ReadAll(SourceFile("p.exx")), "older image") << c.name;
+    }
+}
+
+TEST_F(DriverTest, HungAssemblerIsStoppedWithItsShell) {
+    InstallAssembler("#!/bin/sh\necho $$ > hung.pid\necho waiting\nexec sleep 30\n");
+    const QString source = InstallSource("p.axx");
+    const CompileResult result = Compile(source, 300);
+    EXPECT_EQ(result.outcome, CompileOutcome::TimedOut);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("0,3 secondi")))
+        << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("waiting")));
+#ifndef _WIN32
+    // The assembler itself is gone (or a zombie waiting to be reaped), not left running.
+    const QByteArray pid = ReadAll(ProgramFile("hung.pid")).trimmed();
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    EXPECT_TRUE(stat == "<missing>" || stat.contains(") Z ")) << stat.toStdString();
+#endif
+}
+
+TEST_F(DriverTest, MissingSourceIsNotAssembled) {
+    InstallAssembler(kGoodAssembler);
+    WriteAll(ProgramFile(kTmpSourceName), "\tSTALE\r\n");  // must not be assembled instead
+    const CompileResult result = Compile(SourceFile("missing.axx"));
+    EXPECT_EQ(result.outcome, CompileOutcome::SourceUnreadable);
+    EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(SourceFile("missing.axx"))));
+    EXPECT_FALSE(result.message.contains(QStringLiteral("L'assembler")));  // it never ran
+    EXPECT_FALSE(QFile::exists(ProgramFile("ran")));
+    EXPECT_FALSE(QFile::exists(SourceFile("missing.exx")));
+}
+
+TEST_F(DriverTest, NamesAreNeverPartOfACommand) {
+    InstallAssembler(kGoodAssembler);
+    const QString name = QStringLiteral("a b'\"&;%PATH% $(touch INJECTED) `touch INJECTED` è.txt");
+    const QString source =
+        InstallSource(QStringLiteral("a b'\"&;%PATH% $(touch INJECTED) "
+                                     "`touch INJECTED` è.axx"));
+    const CompileResult result = Compile(SourceFile(name));
+    EXPECT_EQ(result.outcome, CompileOutcome::Success) << result.message.toStdString();
+    EXPECT_EQ(ReadAll(QString(source).replace(".axx", ".exx")), "\tHALT\r\n");
+    EXPECT_FALSE(QFile::exists(ProgramFile("INJECTED")));
+    EXPECT_FALSE(QFile::exists(SourceFile("INJECTED")));
+}
+
+TEST_F(DriverTest, EmptySourceNameIsTakenFromTheCurrentDirectory) {
+    InstallAssembler(kGoodAssembler);
+    InstallSource(".axx", "\tNOP\r\n");
+    QDir::setCurrent(m_sources.path());
+    const CompileResult result = Compile(QString());
+    EXPECT_EQ(result.outcome, CompileOutcome::Success) << result.message.toStdString();
+    EXPECT_EQ(ReadAll(SourceFile(".exx")), "\tNOP\r\n");
+}
+
+#ifdef TARVIX_ASSEMBLER_PATH
+// The project's own assembler, copied into the program directory as the window finds it.
+class RealAssemblerTest : public CompileTest {
+protected:
+    void SetUp() override {
+        CompileTest::SetUp();
+        const QString name = QFileInfo(QStringLiteral(TARVIX_ASSEMBLER_PATH)).fileName();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_ASSEMBLER_PATH), ProgramFile(name)));
+    }
+};
+
+TEST_F(RealAssemblerTest, CompilesAndReportsErrors) {
+    const QString good = InstallSource("ciao.axx",
+                                       "\tLDIB 'A', R1\r\n"
+                                       "\tOUTB R1\r\n"
+                                       "\tHALT\r\n");
+    const CompileResult ok = Compile(good);
+    ASSERT_EQ(ok.outcome, CompileOutcome::Success) << ok.message.toStdString();
+    EXPECT_TRUE(ReadAll(SourceFile("ciao.exx")).startsWith("0000\r\n"));
+
+    const QString bad = InstallSource("errore.axx", "\tHALT\r\n\r\n\tMOVE R1, R2\r\n");
+    const CompileResult failed = Compile(bad);
+    ASSERT_EQ(failed.outcome, CompileOutcome::AssemblyFailed);
+    EXPECT_EQ(ErrorLineNumber(failed.outputText), 3);
+    EXPECT_FALSE(QFile::exists(SourceFile("errore.exx")));
+}
+#endif
+
+}  // namespace
+}  // namespace tarvix
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,423 @@
+// The source file commands, the compile and the string insertion, driven through the real window
+// with every dialog answered by the test.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "window/tests/window_fixture.h"
+
+namespace tarvix {
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A program directory holding the real assembler, as the build lays it beside the window.
+QString ProgramDirWithAssembler(const QTemporaryDir& dir) {
+    const QString programDir = dir.filePath("program dir");
+    QDir().mkpath(programDir);
+    QFile::copy(TARVIX_ASSEMBLER_PATH, programDir + "/assembler");
+    QFile::setPermissions(programDir + "/assembler", QFile::permissions(TARVIX_ASSEMBLER_PATH));
+    return programDir + "/";
+}
+
+const QByteArray kHello =
+    "; Ciao\r\n"
+    "START MAIN\r\n"
+    "TEXT:   STRING \"Ciao\"\r\n"
+    "        BYTE 0\r\n"
+    "MAIN:   LDI TEXT, R1\r\n"
+    "LOOP:   LDB (R1), R2\r\n"
+    "        BZ END\r\n"
+    "        OUTB R2\r\n"
+    "        INC R1\r\n"
+    "        BR LOOP\r\n"
+    "END:    HALT\r\n";
+
+}  // namespace
+
+class SourceCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typingMarksTheSourceModified() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QTest::keyClicks(f.Memo, "LDI 1, R1");
+        QVERIFY(f.Modified());
+        for (QToolButton* on : {f.TBSave, f.TBClose, f.TBCompile}) {
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        }
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+    }
+
+    void openConvertsLineEndsAndSaveRoundTripsEveryByte() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QByteArray bytes;
+        for (int b = 1; b < 256; ++b) {
+            if (b != '\r' && b != '\n') {
+                bytes += char(b);
+            }
+        }
+        const QString path = p->dir.filePath("bytes.axx");
+        WriteAll(path, bytes + "\nsecond\rthird\r\n");
+        {
+            DialogScript script({DialogScript::Choose(path)});
+            f.TBOpenClick();
+            QVERIFY(script.Finished());
+        }
+        QCOMPARE(f.StatusText->text(), " Filename: " + QDir::toNativeSeparators(path));
+        QCOMPARE(f.CurrentFileName(), path);
+        QVERIFY(!f.Modified());
+        QVERIFY(!f.TBSave->isEnabled());
+        QVERIFY(f.TBClose->isEnabled());
+        QVERIFY(f.TBCompile->isEnabled());
+
+        // Save right after opening writes back, without any dialog.
+        f.TBSaveClick();
+        QCOMPARE(ReadAll(path), bytes + "\r\nsecond\r\nthird\r\n");
+    }
+
+    void questionsAndTheirAnswers_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("named");       // the text came from a file
+        QTest::addColumn<int>("answer");       // to the first question
+        QTest::addColumn<bool>("chooseFile");  // in the file dialog that follows, if any
+        QTest::addColumn<int>("dialogs");      // how many dialogs were shown
+        QTest::addColumn<bool>("modifiedAfter");
+
+        // Open with unsaved changes of a named source: "Conferma" writes it back, then opens.
+        QTest::newRow("open, named, confirm") << "open" << true << 1 << true << 2 << false;
+        QTest::newRow("open, declined") << "open" << true << 3 << false << 1 << true;
+        // Unnamed: the save dialog comes first; cancelling it stops the open.
+        QTest::newRow("open, unnamed, cancel save") << "open" << false << 1 << false << 2 << true;
+        QTest::newRow("close, declined") << "close" << true << 3 << false << 1 << true;
+        QTest::newRow("close, confirmed") << "close" << true << 1 << false << 1 << false;
+        // A cancelled save dialog writes nothing and asks nothing more.
+        QTest::newRow("save, unnamed, cancel") << "save" << false << 0 << false << 1 << true;
+    }
+    void questionsAndTheirAnswers() {
+        QFETCH(QString, command);
+        QFETCH(bool, named);
+        QFETCH(int, answer);
+        QFETCH(bool, chooseFile);
+        QFETCH(int, dialogs);
+        QFETCH(bool, modifiedAfter);
+
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString first = p->dir.filePath("first.axx");
+        const QString second = p->dir.filePath("second.axx");
+        WriteAll(first, "NOP1\r\n");
+        WriteAll(second, "SECOND\r\n");
+        if (named) {
+            DialogScript open({DialogScript::Choose(first)});
+            f.TBOpenClick();
+        }
+        QTest::keyClicks(f.Memo, "X");
+        QVERIFY(f.Modified());
+
+        std::vector<DialogScript::Step> steps;
+        if (command != "save") {
+            steps.push_back(DialogScript::Answer(answer));
+        }
+        if (command == "open" && answer == 1) {
+            steps.push_back(named ? DialogScript::Choose(second) : DialogScript::Cancel());
+        }
+        if (command == "save") {
+            steps.push_back(DialogScript::Cancel());
+        }
+        DialogScript script(steps);
+        if (command == "open") {
+            f.TBOpenClick();
+        } else if (command == "close") {
+            f.TBCloseClick();
+        } else {
+            f.TBSaveClick();
+        }
+        QCOMPARE(script.Log().size(), dialogs);
+        QVERIFY(script.Finished());
+        QCOMPARE(f.Modified(), modifiedAfter);
+        QCOMPARE(f.TBSave->isEnabled(), modifiedAfter);
+        if (command == "open" && named && answer == 1) {
+            QCOMPARE(ReadAll(first), QByteArray("XNOP1\r\n"));
+            QCOMPARE(f.Memo->toPlainText(), QString("SECOND\n"));
+        }
+        if (!chooseFile && command != "close") {
+            QCOMPARE(ReadAll(first), QByteArray("NOP1\r\n"));
+        }
+        if (command == "close" && answer == 1) {
+            QVERIFY(f.Memo->toPlainText().isEmpty());
+            QVERIFY(f.StatusText->text().isEmpty());
+            QVERIFY(!f.TBClose->isEnabled());
+            QVERIFY(!f.TBCompile->isEnabled());
+        }
+    }
+
+    void saveOfANewTextOverAnExistingFileAsks() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString existing = p->dir.filePath("existing.axx");
+        WriteAll(existing, "OLD\r\n");
+        QTest::keyClicks(f.Memo, "NEW");
+        {
+            DialogScript script({DialogScript::Choose(existing), DialogScript::Answer(3)});
+            f.TBSaveClick();
+            QVERIFY(script.Log().last().contains("Sovrascrivo il file?"));
+        }
+        QCOMPARE(ReadAll(existing), QByteArray("OLD\r\n"));
+        QVERIFY(f.Modified());
+        {
+            DialogScript script({DialogScript::Choose(existing), DialogScript::Answer(1)});
+            f.TBSaveClick();
+        }
+        QCOMPARE(ReadAll(existing), QByteArray("NEW"));
+        QVERIFY(!f.Modified());
+    }
+
+    void afterACloseTheOldFileIsNotOverwrittenSilently() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString first = p->dir.filePath("first.axx");
+        WriteAll(first, "FIRST\r\n");
+        {
+            DialogScript open({DialogScript::Choose(first)});
+            f.TBOpenClick();
+        }
+        f.TBCloseClick();
+        QTest::keyClicks(f.Memo, "OTHER WORK");
+        // Open asks to save; the text has no name, so the save dialog comes, and cancelling it
+        // stops everything: first.axx keeps its content.
+        DialogScript script({DialogScript::Answer(1), DialogScript::Cancel()});
+        f.TBOpenClick();
+        QVERIFY(script.Finished());
+        QCOMPARE(script.Log().size(), 2);
+        QCOMPARE(ReadAll(first), QByteArray("FIRST\r\n"));
+        QVERIFY(f.Modified());
+    }
+
+    void aCharacterBeyondEightBitsIsNotSaved() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString path = p->dir.filePath("euro.axx");
+        WriteAll(path, "OLD\r\n");
+        {
+            DialogScript open({DialogScript::Choose(path)});
+            f.TBOpenClick();
+        }
+        f.Memo->setPlainText(QString::fromUtf8("LDI 1, R1\nBYTE '€'"));
+        DialogScript script({DialogScript::Answer(1)});
+        f.TBSaveClick();
+        QCOMPARE(script.Log().size(), 1);
+        QVERIFY2(script.Log()[0].contains(QString::fromUtf8("€")), qPrintable(script.Log()[0]));
+        QVERIFY(script.Log()[0].contains("2"));
+        QCOMPARE(ReadAll(path), QByteArray("OLD\r\n"));
+        QVERIFY(f.Modified());
+    }
+
+    void aFailedWriteKeepsTheFileAndTheMark() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString path = p->dir.filePath("kept.axx");
+        WriteAll(path, "OLD\r\n");
+        {
+            DialogScript open({DialogScript::Choose(path)});
+            f.TBOpenClick();
+        }
+        QTest::keyClicks(f.Memo, "NEW ");
+        // The file's place becomes a folder: no rename can replace it, even for root.
+        QFile::remove(path);
+        QDir().mkpath(path);
+        DialogScript script({[](QWidget* modal) { static_cast<QDialog*>(modal)->done(1); }});
+        f.TBSaveClick();
+        QTRY_COMPARE(script.Log().size(), 1);
+        QVERIFY(f.Modified());
+        QVERIFY(f.TBSave->isEnabled());
+        QVERIFY(f.Memo->toPlainText().startsWith("NEW "));
+    }
+
+    void closingTheWindowWithUnsavedChangesAsks() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QTest::keyClicks(f.Memo, "WORK");
+        {
+            DialogScript script({DialogScript::Answer(3)});
+            QVERIFY(!f.close());
+            QCOMPARE(script.Log().size(), 1);
+        }
+        QVERIFY(f.isVisible());
+        DialogScript script({DialogScript::Answer(1)});
+        QVERIFY(f.close());
+    }
+
+    void compileSucceedsWithTheRealAssembler() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString programDir = ProgramDirWithAssembler(p->dir);
+        f.SetProgramDir(programDir);
+        const QString source = p->dir.filePath("ciao.axx");
+        WriteAll(source, kHello);
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        f.GoToAddress(3);
+        f.BreakPointToggle1Click();
+        {
+            DialogScript none({});
+            f.TBCompileClick();
+            QCOMPARE(none.Log(), QStringList());
+        }
+        QCOMPARE(f.PageControl1->currentIndex(), 1);
+        for (QToolButton* on : {f.TBPlaySingle, f.TBPlay, f.TBStop, f.TBPC, f.TBSP}) {
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        }
+        QVERIFY(f.Breakpoints().Entries().empty());
+        QVERIFY(QFileInfo::exists(p->dir.filePath("ciao.exx")));
+        for (const char* temporary :
+             {"TmpAsmFile.axx", "TmpAsmFile.exx", "Batch.bat", "Output.txt"}) {
+            QVERIFY2(!QFileInfo::exists(programDir + temporary), temporary);
+        }
+        QCOMPARE(p->state.PC, p->state.StartAddress);
+        QVERIFY(p->state.PC > 0);
+
+        // As a student would: run to the halt and read the output buffer.
+        f.ComboBox1->setCurrentIndex(7);
+        f.TBPlayClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 10000);
+        QCOMPARE(f.Memo2->toPlainText(), QString("Ciao"));
+    }
+
+    void compileFailureShowsTheOutputAndSelectsTheLine() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("broken.axx");
+        WriteAll(source, "        LDI 1, R1\r\n        MOVE R1, R2\r\n        HALT\r\n");
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        f.LoadCompiledImage(p->WriteImage("0000\r\n00 |\r\nCF |\r\n"));
+        f.GoToAddress(1);
+        f.BreakPointToggle1Click();
+        f.AggiungiSegnalibro1Click();
+        DialogScript script({DialogScript::Answer(1)});
+        f.TBCompileClick();
+        QCOMPARE(script.Log().size(), 1);
+        QVERIFY(script.Log()[0].startsWith("ERRORE!!!"));
+        QVERIFY(script.Log()[0].contains("Copilation ERROR"));
+        QVERIFY(script.Log()[0].contains("ERROR AT LINE 2:"));
+        QCOMPARE(f.PageControl1->currentIndex(), 0);
+        QCOMPARE(f.Memo->textCursor().selectedText(),
+                 QString(QChar::ParagraphSeparator) + "        MOVE R1, R2");
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+        QVERIFY(f.IsBreakpoint(1));
+        QCOMPARE(f.VaialSegnalibro1->actions().size(), 1);
+    }
+
+    void compileWithoutAnAssemblerIsAFailure() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString empty = p->dir.filePath("no assembler") + "/";
+        QDir().mkpath(empty);
+        f.SetProgramDir(empty);
+        const QString source = p->dir.filePath("prog.axx");
+        WriteAll(source, "HALT\r\n");
+        // An older image beside the source must not be loaded.
+        WriteAll(p->dir.filePath("prog.exx"), "0000\r\n41 |\r\n");
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        qputenv("PATH", "/nonexistent");
+        DialogScript script({DialogScript::Answer(1)});
+        f.TBCompileClick();
+        qputenv("PATH", "/usr/bin:/bin");
+        QCOMPARE(script.Log().size(), 1);
+        QVERIFY(script.Log()[0].startsWith("ERRORE!!!"));
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+        QCOMPARE(f.LBMemo->model()->rowCount(), 0);
+        QCOMPARE(p->state.Memory[0], 0);
+    }
+
+    void compileOfAMissingSourceIsAFailure() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("gone.axx");
+        WriteAll(source, "HALT\r\n");
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        QFile::remove(source);
+        DialogScript script({DialogScript::Answer(1)});
+        f.TBCompileClick();
+        QCOMPARE(script.Log().size(), 1);
+        QVERIFY(script.Log()[0].startsWith("ERRORE!!!"));
+        QVERIFY(!script.Log()[0].contains("Copilation ERROR"));
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+    }
+
+    void stringInsertionAtTheCaret_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("terminator");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("with terminator")
+            << "Ci" << true << "AB\t\tBYTE\t043\n\t\tBYTE\t069\n\t\tBYTE\t00\nCD" << 34;
+        QTest::newRow("without") << QString::fromUtf8("è") << false << "AB\t\tBYTE\t0E8\nCD" << 13;
+        QTest::newRow("nothing") << "" << false << "ABCD" << 2;
+    }
+    void stringInsertionAtTheCaret() {
+        QFETCH(QString, typed);
+        QFETCH(bool, terminator);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.Memo->setPlainText("ABCD");
+        QTextCursor cursor = f.Memo->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);  // a selection is not replaced
+        f.Memo->setTextCursor(cursor);
+        DialogScript script({[&](QWidget*) {
+            QVERIFY(p->inputStringa.CheckBox1->isChecked());
+            p->inputStringa.Edit1->setText(typed);
+            p->inputStringa.CheckBox1->setChecked(terminator);
+            p->inputStringa.done(1);
+        }});
+        f.Inseriscistringacomebyte1Click();
+        QCOMPARE(f.Memo->toPlainText(), expected);
+        QCOMPARE(f.Memo->textCursor().position(), caret);
+        QVERIFY(!f.Memo->textCursor().hasSelection());
+
+        DialogScript cancel({DialogScript::Answer(3)});
+        f.Inseriscistringacomebyte1Click();
+        QCOMPARE(f.Memo->toPlainText(), expected);
+    }
+};
+
+}  // namespace tarvix
+
+QTEST_MAIN(tarvix::SourceCommandsTest)
+#include "source_commands_tests.moc"
