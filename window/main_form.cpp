@@ -551,8 +551,22 @@ void TMainForm::ToolButton1Click() {
     m_dialogs.About.exec();
 }
 
+QString HelpDocument(const QString& programDir) {
+    // "help.pdf" of the current directory first, as always; then the manual that ships with the
+    // program, beside it in the build or in share/doc/tarvix once installed.
+    const QString name = QStringLiteral("help.pdf");
+    const QStringList candidates = {name, QDir(programDir).filePath(name),
+                                    QDir(programDir).filePath("../share/doc/tarvix/" + name)};
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate)) {
+            return QFileInfo(candidate).absoluteFilePath();
+        }
+    }
+    return name;
+}
+
 void TMainForm::ToolButton4Click() {
-    m_dialogs.About.ShellOpen(QStringLiteral("help.pdf"));
+    m_dialogs.About.ShellOpen(HelpDocument(m_programDir));
 }
 
 // --- Source -----------------------------------------------------------------------------------

@@ -31,6 +31,9 @@ class TAddrInput;
 class TDlgMsg;
 class TInputStringa;
 
+// The manual the help button opens.
+QString HelpDocument(const QString& programDir);
+
 // The application's dialogs, created once at start and shown modally when needed.
 struct Dialogs {
     TAddrInput& AddrInput;

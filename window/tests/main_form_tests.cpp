@@ -230,6 +230,27 @@ private slots:
         QCOMPARE(f.SelectedRow(), 0x1A2B);
     }
 
+    void helpOpensTheManualWhereverTheProgramWasStarted() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString programDir = p->dir.filePath("bin");
+        const QString elsewhere = p->dir.filePath("elsewhere");
+        QDir().mkpath(programDir);
+        QDir().mkpath(elsewhere);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(elsewhere);
+        f.SetProgramDir(programDir + "/");
+        QFile(programDir + "/help.pdf").open(QIODevice::WriteOnly);
+        f.ToolButton4->click();
+        QFile(elsewhere + "/help.pdf").open(QIODevice::WriteOnly);
+        f.ToolButton4->click();
+        QDir::setCurrent(previous);
+        QCOMPARE(p->opened.size(), std::size_t{2});
+        QCOMPARE(p->opened[0].toLocalFile(),
+                 QFileInfo(programDir + "/help.pdf").absoluteFilePath());
+        QCOMPARE(p->opened[1].toLocalFile(), QFileInfo(elsewhere + "/help.pdf").absoluteFilePath());
+    }
+
     void invalidImageIsReportedAndLeavesAnEmptyMachine() {
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;

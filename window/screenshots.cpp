@@ -1,0 +1,150 @@
+// Takes the screenshots of the README and the manual from the real window: run it under an X
+// server (xvfb-run) with the folder for the pictures as its argument.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "dialogs/aboutdlg.h"
+#include "dialogs/dlgaddrinput.h"
+#include "dialogs/dlgstringa.h"
+#include "dialogs/msg.h"
+#include "window/main_form.h"
+
+namespace {
+
+using namespace tarvix;
+
+void Settle(int ms = 300) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < ms) {
+        QApplication::processEvents();
+    }
+}
+
+// The screen where the window and any dialog over it stand, cut to the main window.
+bool Shoot(const QWidget& window, const QString& path) {
+    Settle();
+    const QRect area = window.frameGeometry();
+    const QPixmap shot =
+        window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = shot.save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+// Calls act() on the next modal dialog, shooting first if a path is given.
+void OnNextModal(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start(20);
+}
+
+void ChooseFile(const QString& path) {
+    OnNextModal([path](QWidget* modal) {
+        modal->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog*>(modal)->accept();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvix"));
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tarvix-screenshots IMAGE_FOLDER EXAMPLES_FOLDER\n");
+        return 1;
+    }
+    // Absolute: a compile makes the program's folder the current directory.
+    const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QDir examples(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+    QTemporaryDir work;
+    const QString source = work.filePath("somma.axx");
+    QFile::copy(examples.filePath("somma.axx"), source);
+    const QString broken = work.filePath("errore.axx");
+    {
+        QFile file(broken);
+        file.open(QIODevice::WriteOnly);
+        file.write(
+            "; un errore da correggere\r\n        LDI 1, R1\r\n        MOVE R1, R2\r\n"
+            "        HALT\r\n");
+    }
+
+    auto state = std::make_unique<MachineState>();
+    TAddrInput addrInput;
+    TDlgMsg dlgMsg;
+    TInputStringa inputStringa;
+    TAbout about;
+    TMainForm form(*state, {addrInput, dlgMsg, inputStringa, about});
+
+    OnNextModal([&](QWidget* modal) {
+        Shoot(form, out.filePath("startup-about.png"));
+        static_cast<QDialog*>(modal)->done(1);
+    });
+    form.show();
+    Settle(1500);
+
+    ChooseFile(broken);
+    form.TBOpenClick();
+    OnNextModal([&](QWidget* modal) {
+        Shoot(form, out.filePath("compile-error.png"));
+        static_cast<QDialog*>(modal)->done(1);
+    });
+    form.TBCompileClick();
+    Settle();
+
+    ChooseFile(source);
+    form.TBOpenClick();
+    Shoot(form, out.filePath("editor.png"));
+
+    form.TBCompileClick();
+    form.Memo1->setPlainText(QString());
+    for (int i = 0; i < 9; ++i) {
+        form.TBPlaySingleClick();
+    }
+    Shoot(form, out.filePath("stepping.png"));
+
+    // A breakpoint on the loop's branch, and a run that stops on it.
+    const int branch = form.SelectedRow() + 4;
+    form.GoToAddress(branch);
+    form.BreakPointToggle1Click();
+    form.ComboBox1->setCurrentIndex(7);
+    form.TBPlayClick();
+    QElapsedTimer wait;
+    wait.start();
+    while (form.Timer1->isActive() && wait.elapsed() < 5000) {
+        QApplication::processEvents();
+    }
+    Shoot(form, out.filePath("breakpoint.png"));
+
+    // Without the breakpoint, from the start to the halt.
+    form.GoToAddress(branch);
+    form.BreakPointToggle1Click();
+    form.TBStopClick();
+    form.TBPlayClick();
+    wait.restart();
+    while (form.Timer1->isActive() && wait.elapsed() < 10000) {
+        QApplication::processEvents();
+    }
+    Shoot(form, out.filePath("halted.png"));
+    return 0;
+}
