@@ -34,6 +34,7 @@
 #include "editor/string_insertion.h"
 #include "image/listing_delegate.h"
 #include "image/listing_model.h"
+#include "image/listing_view.h"
 #include "resources/fonts.h"
 #include "resources/glyphs.h"
 
@@ -209,7 +210,7 @@ QWidget* TMainForm::CreateLeftPanel() {
     Label49 = BlueLabel("Label49", QStringLiteral("Mem  EXA  BIN      DEC  ASCII Mnemonic"),
                         FixedFont(16));
     Label49->setContentsMargins(21, 0, 0, 0);
-    LBMemo = new QListView;
+    LBMemo = new ListingView;
     LBMemo->setObjectName("LBMemo");
     LBMemo->setFont(FixedFont(16));
     LBMemo->setUniformItemSizes(true);
