@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <string>
 
 #include "core/string_buffers.h"
@@ -84,7 +85,7 @@ QString ErrorTextFromBytes(const QByteArray& bytes) {
 
 // The batch file's interpreter, with the program's directory first on the search path so that
 // the `assembler` built beside the environment is the one that runs.
-void PrepareInterpreter(QProcess& process, const QString& programDir) {
+void PrepareInterpreter(QProcess& process, const QString& programDir, const QString& workDir) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString searchPath = environment.value(QStringLiteral("PATH"));
     // A directory holding the list separator cannot be a search path entry; the current
@@ -96,7 +97,7 @@ void PrepareInterpreter(QProcess& process, const QString& programDir) {
     environment.insert(QStringLiteral("PATH"),
                        searchPath.isEmpty() ? first : first + QDir::listSeparator() + searchPath);
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(programDir);
+    process.setWorkingDirectory(workDir);
     process.setStandardInputFile(QProcess::nullDevice());  // an assembler reading input ends
 #ifdef Q_OS_WIN
     process.setProgram(environment.value(QStringLiteral("ComSpec"), QStringLiteral("cmd.exe")));
@@ -215,17 +216,32 @@ QString OutputTextFromBytes(const QByteArray& bytes) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString CompileWorkDir(const QString& programDir) {
+    const QFileInfo program(programDir);
+    if (program.isDir() && program.isWritable()) {
+        return programDir;
+    }
+    QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (own.isEmpty()) {
+        return {};
+    }
+    own = QDir(own).filePath(QStringLiteral("compile"));
+    return QDir().mkpath(own) ? QDir::toNativeSeparators(own) : QString();
+}
+
 CompileResult CompileWithAssembler(const QString& programDirName, const QString& sourceName,
-                                   int timeoutMs) {
+                                   int timeoutMs, const QString& workDirName) {
     CompileResult result;
     const SourceNames names = SplitSourceName(sourceName);
     const QDir current = QDir::current();
     const QString sourcePath = current.absoluteFilePath(names.SourcePath());
     result.imagePath = current.absoluteFilePath(names.ImagePath());
     const QString programDir = QDir(programDirName).absolutePath();
-    const QDir dir(programDir);
+    const QString workDir =
+        workDirName.isEmpty() ? programDir : QDir(workDirName).absolutePath();
+    const QDir dir(workDir);
     const TemporaryFiles temporaries(dir);
-    QDir::setCurrent(programDir);
+    QDir::setCurrent(workDir);
     // A stale image from an interrupted run must not pass for this run's.
     if (const QString stuck = temporaries.RemoveAll(); !stuck.isEmpty()) {
         return Fail(result, CompileOutcome::CannotCreateFile,
@@ -259,7 +275,7 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
     }
 
     QProcess process;
-    PrepareInterpreter(process, programDir);
+    PrepareInterpreter(process, programDir, workDir);
     process.start();
     if (!process.waitForStarted()) {
         return Fail(result, CompileOutcome::NotStarted,
@@ -295,7 +311,7 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
                         .arg(CrashDescription(process, result.exitCode)));
     }
     if (NotFoundCode(result.exitCode) || NotExecutableCode(result.exitCode)) {
-        if (AssemblerFileExists(dir)) {
+        if (AssemblerFileExists(QDir(programDir))) {
             return Fail(result, CompileOutcome::NotStarted,
                         QStringLiteral("Il programma assembler in %1 non può essere eseguito "
                                        "(manca il permesso di esecuzione o il file non è un "

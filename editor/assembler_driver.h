@@ -61,12 +61,19 @@ struct CompileResult {
     bool Succeeded() const { return outcome == CompileOutcome::Success; }
 };
 
+// Where a compile writes its temporary files: the program's directory when it can be written, as
+// on a build or a copy a student unpacked; otherwise (an installed program in a system folder) a
+// folder of the user's own, created when needed. Empty when there is none.
+QString CompileWorkDir(const QString& programDir);
+
 // Runs the assembler on the source named by sourceName (relative names against the current
-// directory as it is on entry) and copies its image beside the source. Leaves programDir as the
-// current directory and none of the four temporary files in it. Blocks until the assembler ends,
-// or kills it after timeoutMs.
+// directory as it is on entry) and copies its image beside the source. The assembler is looked
+// for in programDir first; the temporary files are written in workDir (programDir when empty).
+// Leaves workDir as the current directory and none of the four temporary files in it. Blocks
+// until the assembler ends, or kills it after timeoutMs.
 CompileResult CompileWithAssembler(const QString& programDir, const QString& sourceName,
-                                   int timeoutMs = kAssemblerTimeoutMs);
+                                   int timeoutMs = kAssemblerTimeoutMs,
+                                   const QString& workDir = QString());
 
 // The 1-based source line named after "ERROR AT LINE" in an output: up to 6 characters from the
 // 14th after the marker's start, cut at the first colon; 1 when they are not a number. Without the

@@ -257,6 +257,35 @@ TEST_F(RealAssemblerTest, CompilesAndReportsErrors) {
     EXPECT_EQ(ErrorLineNumber(failed.outputText), 3);
     EXPECT_FALSE(QFile::exists(SourceFile("errore.exx")));
 }
+
+// An installed program lives in a folder the student cannot write: the assembler is still taken
+// from there, the temporary files go to a folder of the user's own.
+TEST_F(RealAssemblerTest, CompilesInAWorkFolderApartFromTheProgram) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString source = InstallSource("ciao.axx", "\tHALT\r\n");
+    const CompileResult result =
+        CompileWithAssembler(m_program.path(), source, kAssemblerTimeoutMs, work.path());
+    EXPECT_EQ(result.outcome, CompileOutcome::Success) << result.message.toStdString();
+    EXPECT_TRUE(QFile::exists(SourceFile("ciao.exx")));
+    EXPECT_EQ(QDir::currentPath(), QDir(work.path()).absolutePath());
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty()) << "temporary files left";
+    ExpectNoTemporaries();
+}
+
+TEST_F(CompileTest, WorkFolderIsTheProgramsUnlessItCannotBeWritten) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    EXPECT_EQ(CompileWorkDir(m_program.path()), m_program.path());
+    // Not a folder that can be written (root may write a read-only one, so this is the check
+    // that runs everywhere).
+    const QString work = CompileWorkDir(ProgramFile("no such folder"));
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_TRUE(work.startsWith(home.path())) << work.toStdString();
+    EXPECT_TRUE(QFileInfo(work).isDir() && QFileInfo(work).isWritable());
+}
 #endif
 
 }  // namespace
