@@ -237,8 +237,7 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
     const QString sourcePath = current.absoluteFilePath(names.SourcePath());
     result.imagePath = current.absoluteFilePath(names.ImagePath());
     const QString programDir = QDir(programDirName).absolutePath();
-    const QString workDir =
-        workDirName.isEmpty() ? programDir : QDir(workDirName).absolutePath();
+    const QString workDir = workDirName.isEmpty() ? programDir : QDir(workDirName).absolutePath();
     const QDir dir(workDir);
     const TemporaryFiles temporaries(dir);
     QDir::setCurrent(workDir);

@@ -22,8 +22,8 @@ std::optional<unsigned> Hex(std::string_view field) {
     }
     unsigned value = 0;
     for (char c : field) {
-        const auto digit = std::string_view("0123456789abcdef").find(
-            static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c));
+        const auto digit = std::string_view("0123456789abcdef")
+                               .find(static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c));
         if (digit == std::string_view::npos) {
             return std::nullopt;
         }

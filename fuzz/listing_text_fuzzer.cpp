@@ -71,7 +71,8 @@ void CheckRow(const MemoryListing& listing, const MachineState& state, std::uint
         case RowKind::Image:
             FUZZ_CHECK(listing.HasRows());
             FUZZ_CHECK(row == shown);
-            FUZZ_CHECK(row.substr(kByteColumnsWidth) == "  " + std::string(listing.ListingText(address)));
+            FUZZ_CHECK(row.substr(kByteColumnsWidth) ==
+                       "  " + std::string(listing.ListingText(address)));
             FUZZ_CHECK(listing.ListingText(address).size() <= kLabelFieldWidth + kMaxListingText);
             break;
     }

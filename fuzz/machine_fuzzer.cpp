@@ -41,16 +41,14 @@ public:
 
 bool SameMachine(const MachineState& a, const MachineState& b) {
     return a.Memory == b.Memory && a.R == b.R && a.PC == b.PC && a.SP == b.SP && a.IR == b.IR &&
-           a.OperandWord == b.OperandWord && a.Z == b.Z && a.N == b.N && a.C == b.C &&
-           a.V == b.V && a.InputAvailable == b.InputAvailable;
+           a.OperandWord == b.OperandWord && a.Z == b.Z && a.N == b.N && a.C == b.C && a.V == b.V &&
+           a.InputAvailable == b.InputAvailable;
 }
 
 // Whole-memory checks; kept out of the coverage the fuzzer steers by, which is the core's.
-__attribute__((no_sanitize("coverage"))) void CheckWrites(const MachineState& start,
-                                                          const MachineState& end,
-                                                          const SteppingObserver& observer,
-                                                          const MemoryListing& listing,
-                                                          std::size_t imageRows) {
+FUZZ_NO_COVERAGE void CheckWrites(const MachineState& start, const MachineState& end,
+                                  const SteppingObserver& observer, const MemoryListing& listing,
+                                  std::size_t imageRows) {
     for (std::size_t a = 0; a < MachineState::kMemorySize; ++a) {
         const bool reported = observer.reported.test(a);
         FUZZ_CHECK(reported || end.Memory[a] == start.Memory[a]);  // no silent write

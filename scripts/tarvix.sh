@@ -4,6 +4,10 @@
 #   bash scripts/tarvix.sh start   build and start the environment
 #   bash scripts/tarvix.sh test    build and run every test
 #   bash scripts/tarvix.sh build   only build
+#   bash scripts/tarvix.sh sanitize  build and run every test with AddressSanitizer and UBSan
+#   bash scripts/tarvix.sh package   build the Debian package (build/tarvix_*.deb)
+#   bash scripts/tarvix.sh package-check  build the package, install it with apt-get, use the
+#                                         installed programs, then remove it again
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,27 +17,50 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core poppler-utils file dpkg-dev
 )
 
+# Wanted where the distribution has them under this name: the header the fuzz harnesses' replay
+# tests need comes with clang's runtime, whose package name carries the LLVM version.
+optional_packages=(libclang-rt-14-dev)
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 install_missing() {
-    local missing=()
+    local missing=() wanted=()
     for p in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$p")
-        fi
+        installed "$p" || missing+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
+    for p in "${optional_packages[@]}"; do
+        installed "$p" || wanted+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && [ ${#wanted[@]} -eq 0 ] && return 0
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
+    for p in "${wanted[@]}"; do
+        apt-cache show "$p" >/dev/null 2>&1 && missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 build_all() {
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" -j2
+}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+build_package() {
+    build_all
+    (cd "$build" && rm -f tarvix_*.deb && cpack -G DEB >/dev/null)
+    ls "$build"/tarvix_*.deb
 }
 
 case "${1:-}" in
@@ -44,7 +71,7 @@ case "${1:-}" in
             exec "$build/bin/tarvix"
         fi
         # Without the window: run an example image headless.
-        exec "$build/bin/tarvix-run" -i "Ciao" "$here/examples/echo.exx"
+        exec "$build/bin/tarvix-run" "$build/share/tarvix/examples/ciao.exx"
         ;;
     test)
         install_missing
@@ -56,8 +83,29 @@ case "${1:-}" in
         install_missing
         build_all
         ;;
+    sanitize)
+        install_missing
+        sanitized="${TARVIX_SANITIZE_BUILD_DIR:-$here/build-sanitize}"
+        # The benchmarks measure the plain build; here they would only cost time.
+        cmake -S "$here" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DTARVIX_SANITIZE=ON -DTARVIX_BUILD_BENCH=OFF
+        cmake --build "$sanitized" -j2
+        cd "$sanitized"
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+        ;;
+    package)
+        install_missing
+        build_package
+        ;;
+    package-check)
+        install_missing
+        build_package
+        deb="$(ls "$build"/tarvix_*.deb)"
+        bash "$here/packaging/check_package.sh" "$deb"
+        ;;
     *)
-        echo "usage: bash scripts/tarvix.sh start|test|build" >&2
+        echo "usage: bash scripts/tarvix.sh start|test|build|sanitize|package|package-check" >&2
         exit 1
         ;;
 esac

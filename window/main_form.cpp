@@ -757,8 +757,8 @@ void TMainForm::TBCompileClick() {
     if (m_modified) {
         TBSaveClick();
     }
-    const CompileResult result = CompileWithAssembler(m_programDir, m_dialogFileName,
-                                                      kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
+    const CompileResult result = CompileWithAssembler(
+        m_programDir, m_dialogFileName, kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
     if (result.Succeeded()) {
         LoadCompiledImage(result.imagePath);
         return;

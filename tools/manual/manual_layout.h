@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "tools/manual/manual_source.h"
+
+namespace tarvix {
+
+struct TitlePage {
+    QString title;
+    QString subtitle;
+    QString edition;  // a small line at the bottom, such as the version
+    QImage logo;      // optional
+};
+
+// Lays the manual out on A4 pages and writes it as a PDF: a title page, the table of contents
+// with the page of every chapter and section, then the chapters, each from a new page, with the
+// chapter's title above and the page number below every page. The file is replaced only when
+// the whole PDF has been written. False, with the reason in error, when it cannot be written.
+bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
+                 const QString& outputPath, QString& error);
+
+}  // namespace tarvix
