@@ -28,7 +28,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"; as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvix >/dev/null' EXIT
+trap 'cd /; rm -rf "$work"; as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvix >/dev/null' EXIT
 cd "$work"
 
 # The shipped image, then a shipped source through the installed assembler, from a plain folder.

@@ -16,7 +16,7 @@ build="${TARVIX_BUILD_DIR:-$here/build}"
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     fonts-dejavu-core poppler-utils file dpkg-dev
 )
 

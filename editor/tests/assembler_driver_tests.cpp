@@ -3,10 +3,12 @@
 #include "editor/tests/qstring_printer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "editor/assembler_driver.h"
 
@@ -191,9 +193,19 @@ TEST_F(DriverTest, HungAssemblerIsStoppedWithItsShell) {
         << result.message.toStdString();
     EXPECT_TRUE(result.message.contains(QStringLiteral("waiting")));
 #ifndef _WIN32
-    // The assembler itself is gone (or a zombie waiting to be reaped), not left running.
+    // The assembler itself is gone (or a zombie waiting to be reaped), not left running. The
+    // kill is delivered asynchronously, so give it a moment; a survivor would still be there.
     const QByteArray pid = ReadAll(ProgramFile("hung.pid")).trimmed();
-    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    const QString statPath = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+    QByteArray stat;
+    QDeadlineTimer deadline(10000);
+    do {
+        stat = ReadAll(statPath);
+        if (stat == "<missing>" || stat.contains(") Z ")) {
+            break;
+        }
+        QThread::msleep(10);
+    } while (!deadline.hasExpired());
     EXPECT_TRUE(stat == "<missing>" || stat.contains(") Z ")) << stat.toStdString();
 #endif
 }

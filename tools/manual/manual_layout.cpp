@@ -139,6 +139,12 @@ void StyleTable(QTextTable* table, const Style& style) {
     QTextCursor all = table->firstCursorPosition();
     all.setPosition(table->lastPosition(), QTextCursor::KeepAnchor);
     all.mergeCharFormat(chars);
+    // The importer gives a cell's paragraph the margins of the block before the table (a code
+    // block's, say), which would set that cell lower than its neighbours.
+    QTextBlockFormat flush;
+    flush.setTopMargin(0);
+    flush.setBottomMargin(0);
+    all.mergeBlockFormat(flush);
     for (int column = 0; column < table->columns(); ++column) {
         QTextTableCell cell = table->cellAt(0, column);
         QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
@@ -483,6 +489,9 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
     // setMarkdown() starts the document afresh, margins included.
     SetPage(body, writer);
     StyleBody(body, source, style);
+    // The formats changed under a layout already made; an incremental relayout has been seen to
+    // leave some list items with no lines at all, so they would never be drawn.
+    body.markContentsDirty(0, body.characterCount());
     KeepTogether(body);
     const QList<TocEntry> entries = CollectEntries(body);
 
