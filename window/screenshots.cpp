@@ -145,6 +145,13 @@ int main(int argc, char* argv[]) {
     while (form.Timer1->isActive() && wait.elapsed() < 10000) {
         QApplication::processEvents();
     }
+    Shoot(form, out.filePath("running.png"));
+    while (form.Timer1->isActive() && wait.elapsed() < 70000) {
+        QApplication::processEvents();
+    }
+    if (form.Timer1->isActive()) {
+        std::fprintf(stderr, "halted.png: the program had not halted after a minute\n");
+    }
     Shoot(form, out.filePath("halted.png"));
     return 0;
 }
