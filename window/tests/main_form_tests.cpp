@@ -240,15 +240,21 @@ private slots:
         const QString previous = QDir::currentPath();
         QDir::setCurrent(elsewhere);
         f.SetProgramDir(programDir + "/");
+        // Installed: the manual in share/doc/tarvix beside bin/.
+        const QString installed = p->dir.filePath("share/doc/tarvix");
+        QDir().mkpath(installed);
+        QFile(installed + "/help.pdf").open(QIODevice::WriteOnly);
+        f.ToolButton4->click();
         QFile(programDir + "/help.pdf").open(QIODevice::WriteOnly);
         f.ToolButton4->click();
         QFile(elsewhere + "/help.pdf").open(QIODevice::WriteOnly);
         f.ToolButton4->click();
         QDir::setCurrent(previous);
-        QCOMPARE(p->opened.size(), std::size_t{2});
-        QCOMPARE(p->opened[0].toLocalFile(),
+        QCOMPARE(p->opened.size(), std::size_t{3});
+        QCOMPARE(p->opened[0].toLocalFile(), QFileInfo(installed + "/help.pdf").absoluteFilePath());
+        QCOMPARE(p->opened[1].toLocalFile(),
                  QFileInfo(programDir + "/help.pdf").absoluteFilePath());
-        QCOMPARE(p->opened[1].toLocalFile(), QFileInfo(elsewhere + "/help.pdf").absoluteFilePath());
+        QCOMPARE(p->opened[2].toLocalFile(), QFileInfo(elsewhere + "/help.pdf").absoluteFilePath());
     }
 
     void invalidImageIsReportedAndLeavesAnEmptyMachine() {
