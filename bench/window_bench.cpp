@@ -1,9 +1,11 @@
-// The window's costs, offscreen: one step with its full view refresh, and a full image loaded into
-// the listing and shown, against the Qt-free loader alone on the same image.
+// The window's costs, offscreen: one step with its full view refresh, a full image loaded into
+// the listing and shown, against the Qt-free loader alone on the same image, and a program's read
+// of one character from a large input buffer.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "dialogs/msg.h"
 #include "image/image_loader.h"
 #include "window/main_form.h"
+#include "window/memo_buffers.h"
 
 namespace {
 
@@ -145,5 +148,35 @@ int main(int argc, char* argv[]) {
         timeRepaint("editor", form.Memo->viewport());
         timeRepaint("toolbar", reinterpret_cast<QWidget*>(form.ToolBar1));
     }
+
+    // Reading input: one character at a time from the front of the shown input box, the caret
+    // left at the end as a paste leaves it. In lines, a read must cost the same whatever the size
+    // of the input; on one long line, the box lays that line out again after every change.
+    MemoBuffers buffers(*form.Memo1, *form.Memo2);
+    IoChannel io(*bare, buffers);
+    auto timeReads = [&](const char* what, int size, int lineLength, int reads) {
+        QString input;
+        input.reserve(size);
+        for (int i = 0; i < size; ++i) {
+            input += lineLength > 0 && i % lineLength == lineLength - 1 ? QChar('\n')
+                                                                        : QChar('a' + i % 26);
+        }
+        form.Memo1->setPlainText(input);
+        form.Memo1->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        std::vector<double> t;
+        for (int i = 0; i < reads; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            io.ReadInput(false);
+            QApplication::processEvents();
+            t.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("read one input character, %s, %d reads: median %.3f ms, max %.3f ms\n", what,
+                    reads, Percentile(t, 0.5), Percentile(t, 1.0));
+    };
+    timeReads("64 KB in lines of 40", 64 << 10, 40, 2000);
+    timeReads("1 MB in lines of 40", 1 << 20, 40, 2000);
+    timeReads("1 MB on one line", 1 << 20, 0, 10);
     return 0;
 }

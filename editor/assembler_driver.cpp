@@ -175,7 +175,7 @@ QString CrashDescription(const QProcess& process, int code) {
 // that nothing was loaded, also not an older image beside the source.
 QString FailureMessage(const QString& what, const CompileResult& result, bool ran) {
     QString message = what;
-    const QString said = result.outputText + result.errorOutput;
+    const QString said = ShownOutput(result.outputText + result.errorOutput);
     if (!said.isEmpty()) {
         message += QStringLiteral("\n\r\n\rMessaggi ricevuti:\n\r") + said;
     } else if (ran) {
@@ -227,6 +227,38 @@ QString CompileWorkDir(const QString& programDir) {
     }
     own = QDir(own).filePath(QStringLiteral("compile"));
     return QDir().mkpath(own) ? QDir::toNativeSeparators(own) : QString();
+}
+
+QString ShownOutput(const QString& output) {
+    qsizetype end = 0;
+    int lines = 0;
+    while (end < output.size() && lines < kMaxShownOutputLines) {
+        qsizetype next = output.indexOf(QLatin1Char('\n'), end);
+        next = next < 0 ? output.size() : next + 1;
+        if (next > kMaxShownOutputCharacters) {
+            break;
+        }
+        end = next;
+        ++lines;
+    }
+    if (end == output.size()) {
+        return output;
+    }
+    if (end == 0) {
+        end = kMaxShownOutputCharacters;  // a first line longer than the limit is cut inside
+    }
+    if (output.at(end - 1).isHighSurrogate()) {
+        --end;
+    }
+    QString shown = output.left(end);
+    if (!shown.endsWith(QLatin1Char('\n'))) {
+        shown += QStringLiteral("\r\n");
+    }
+    const QLocale italian(QLocale::Italian);
+    return shown + QStringLiteral(
+                       "[...]\r\n(L'output dell'assembler è troppo lungo: ne sono "
+                       "mostrati i primi %1 caratteri su %2.)\r\n")
+                       .arg(italian.toString(end), italian.toString(output.size()));
 }
 
 CompileResult CompileWithAssembler(const QString& programDirName, const QString& sourceName,
@@ -330,9 +362,10 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
     }
     if (!IsSuccessfulOutput(result.outputText)) {
         result.outcome = CompileOutcome::AssemblyFailed;
-        result.message = QStringLiteral("Copilation ERROR\n\r\n\r") + result.outputText;
+        result.message =
+            QStringLiteral("Copilation ERROR\n\r\n\r") + ShownOutput(result.outputText);
         if (!result.errorOutput.isEmpty()) {
-            result.message += QStringLiteral("\r\n") + result.errorOutput;
+            result.message += QStringLiteral("\r\n") + ShownOutput(result.errorOutput);
         }
         return result;
     }

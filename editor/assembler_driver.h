@@ -37,6 +37,15 @@ inline bool IsSuccessfulOutput(const QString& outputText) {
     return outputText.size() <= kSuccessOutputLimit;
 }
 
+// What the message dialog shows of an output: the dialog grows with its text, so an assembler
+// that prints megabytes would make it taller than any screen and stall the window while the text
+// is laid out. Longer outputs are cut at a line end within both limits, and a line says so.
+// The limits hold a whole report of the project's assembler: at most 20 errors, each a message
+// and its source line cut to 100 characters, and a summary line.
+inline constexpr int kMaxShownOutputLines = 50;
+inline constexpr int kMaxShownOutputCharacters = 6000;
+QString ShownOutput(const QString& output);
+
 enum class CompileOutcome {
     Success,            // short output, normal end, image copied beside the source
     AssemblyFailed,     // more than 36 characters: the assembler's error report
@@ -56,7 +65,7 @@ struct CompileResult {
     int exitCode = 0;
     QString imagePath;  // absolute dir/base.exx; load it only on success
     // The message dialog's text after the "ERRORE!!!\n\r\n\r" headline; empty on success. For
-    // AssemblyFailed it is "Copilation ERROR\n\r\n\r" and the whole output.
+    // AssemblyFailed it is "Copilation ERROR\n\r\n\r" and the output (ShownOutput of it).
     QString message;
     bool Succeeded() const { return outcome == CompileOutcome::Success; }
 };

@@ -409,7 +409,7 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
         m_listing);
     GoToAddress(m_state.PC);
     if (!result.Ok()) {
-        ShowLoadFailure(result);
+        ShowLoadFailure(result, imagePath);
         if (result.status != LoadStatus::InvalidFile) {
             return;  // the load ended the command: the tool bar keeps its state
         }
@@ -420,12 +420,23 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
     SetToolbarState(2);
 }
 
-void TMainForm::ShowLoadFailure(const LoadResult& result) {
+void TMainForm::ShowLoadFailure(const LoadResult& result, const QString& imagePath) {
+    // A conversion error quotes the file's own 8-bit text; the other messages are UTF-8.
+    QString message = result.status == LoadStatus::BadNumber
+                          ? QString::fromLatin1(result.message.data(),
+                                                static_cast<qsizetype>(result.message.size()))
+                          : QString::fromStdString(result.message);
+    // The image and its line are named, so that a student knows which file is at fault.
+    if (result.status != LoadStatus::CannotOpen) {
+        message += QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(imagePath);
+        if (result.line > 0) {
+            message += QStringLiteral(", riga %1").arg(result.line);
+        }
+    }
     if (result.status == LoadStatus::InvalidFile) {
-        m_dialogs.DlgMsg.Show(2, true, QStringLiteral("ERRORE!!!\n\r\n\r"),
-                              QString::fromStdString(result.message));
+        m_dialogs.DlgMsg.Show(2, true, QStringLiteral("ERRORE!!!\n\r\n\r"), message);
     } else {
-        ReportError(QString::fromStdString(result.message));
+        ReportError(message);
     }
 }
 

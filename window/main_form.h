@@ -108,7 +108,7 @@ private:
     void ClearBreakpointsAndBookmarks();
     void ShowSpeedControls(bool shown);
     void ReportError(const QString& message);
-    void ShowLoadFailure(const LoadResult& result);
+    void ShowLoadFailure(const LoadResult& result, const QString& imagePath);
     bool FormKeyDown(int key);
     bool Confirm(const QString& question);
     void ShowError(const QString& body);

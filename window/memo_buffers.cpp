@@ -71,17 +71,20 @@ std::size_t MemoBuffers::MachineIndex(int position) const {
 }
 
 int MemoBuffers::BoxPosition(std::size_t index) const {
-    const QTextDocument* doc = m_input.document();
-    const int end = doc->characterCount() - 1;
-    std::size_t machine = 0;
-    int position = 0;
-    while (position < end && machine < index) {
-        const bool fullBreak =
-            doc->characterAt(position) == QChar(kBreak) && !(position == 0 && HalfBreakPending());
-        machine += fullBreak ? 2 : 1;
-        ++position;
+    // The first position with index machine characters before it. MachineIndex grows with the
+    // position, so a binary search finds it; walking the text from the front made every read of
+    // a large input with the caret at its end as slow as the input is long.
+    int low = 0;
+    int high = m_input.document()->characterCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (MachineIndex(middle) >= index) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
     }
-    return position;
+    return low;
 }
 
 std::size_t MemoBuffers::InputCaret() const {
@@ -91,6 +94,9 @@ std::size_t MemoBuffers::InputCaret() const {
 void MemoBuffers::TakeInput(std::size_t count, std::size_t caret) {
     QTextDocument* doc = m_input.document();
     QTextCursor cursor(doc);
+    // One edit: the box lays out the changed line once, not once for every character and again
+    // for the cursor's horizontal place.
+    cursor.beginEditBlock();
     for (std::size_t taken = 0; taken < count; ++taken) {
         if (doc->characterAt(0) == QChar(kBreak)) {
             if (!HalfBreakPending()) {
@@ -102,6 +108,7 @@ void MemoBuffers::TakeInput(std::size_t count, std::size_t caret) {
         cursor.movePosition(QTextCursor::Start);
         cursor.deleteChar();
     }
+    cursor.endEditBlock();
     QTextCursor placed(doc);
     placed.setPosition(BoxPosition(caret));
     m_input.setTextCursor(placed);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -184,6 +185,44 @@ TEST_F(DriverTest, AssemblerThatDidNotDoItsJobIsAFailure) {
     }
 }
 
+// An assembler that prints ten megabytes, on one line or many, on either stream: the compile ends
+// with its outcome, the line number is still read from the whole output, and the message shows
+// only its first part, with a line saying it was cut.
+TEST_F(DriverTest, TenMegabytesOfOutputAreCutInTheMessage) {
+    const QByteArray tenMegabytes = "head -c 10485760 /dev/zero | tr '\\0' x";
+    struct Case {
+        const char* name;
+        QByteArray script;
+        CompileOutcome outcome;
+    };
+    const Case cases[] = {
+        {"one line", "printf 'ERROR AT LINE 2: '\n" + tenMegabytes + "\n",
+         CompileOutcome::AssemblyFailed},
+        {"many lines", "yes 'ERROR AT LINE 2: again' | head -c 10485760\n",
+         CompileOutcome::AssemblyFailed},
+        {"then a crash", "echo 'ERROR AT LINE 2:'\n" + tenMegabytes + "\nkill -SEGV $$\n",
+         CompileOutcome::Crashed},
+        {"on standard error", tenMegabytes + " >&2\n", CompileOutcome::NoImage},
+    };
+    const QString source = InstallSource("p.axx", "\tHALT\r\n\tHALT\r\n");
+    for (const Case& c : cases) {
+        InstallAssembler("#!/bin/sh\n" + c.script);
+        const CompileResult result = Compile(source);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_GE(result.outputText.size() + result.errorOutput.size(), 10485760) << c.name;
+        if (c.outcome != CompileOutcome::NoImage) {
+            EXPECT_EQ(ErrorLineNumber(result.outputText), 2) << c.name;
+        }
+        EXPECT_LT(result.message.size(), kMaxShownOutputCharacters + 1000) << c.name;
+        EXPECT_TRUE(result.message.contains(QStringLiteral("troppo lungo"))) << c.name;
+        // "... i primi 5.995 caratteri su 10.485.777."
+        const qsizetype whole =
+            result.outputText.size() +
+            (c.outcome == CompileOutcome::AssemblyFailed ? 0 : result.errorOutput.size());
+        EXPECT_TRUE(result.message.contains(QLocale(QLocale::Italian).toString(whole))) << c.name;
+    }
+}
+
 TEST_F(DriverTest, HungAssemblerIsStoppedWithItsShell) {
     InstallAssembler("#!/bin/sh\necho $$ > hung.pid\necho waiting\nexec sleep 30\n");
     const QString source = InstallSource("p.axx");
@@ -268,6 +307,20 @@ TEST_F(RealAssemblerTest, CompilesAndReportsErrors) {
     ASSERT_EQ(failed.outcome, CompileOutcome::AssemblyFailed);
     EXPECT_EQ(ErrorLineNumber(failed.outputText), 3);
     EXPECT_FALSE(QFile::exists(SourceFile("errore.exx")));
+}
+
+// The cut of long outputs never reaches the project's own assembler: its longest report, 20
+// errors with long messages on long, six-digit lines, is shown whole.
+TEST_F(RealAssemblerTest, ItsLongestReportIsShownWhole) {
+    QByteArray text = QByteArray("\r\n").repeated(200000);
+    for (int i = 0; i < 30; ++i) {
+        text += "\tLDI R1, 5 ; " + QByteArray(200, 'c') + "\r\n";
+    }
+    const CompileResult result = Compile(InstallSource("lunga.axx", text));
+    ASSERT_EQ(result.outcome, CompileOutcome::AssemblyFailed);
+    EXPECT_EQ(ErrorLineNumber(result.outputText), 200001);
+    EXPECT_EQ(result.message, QStringLiteral("Copilation ERROR\n\r\n\r") + result.outputText);
+    EXPECT_TRUE(result.outputText.contains(QStringLiteral("the first 20 shown")));
 }
 
 // An installed program lives in a folder the student cannot write: the assembler is still taken

@@ -2,6 +2,8 @@
 
 #include "editor/tests/qstring_printer.h"
 
+#include <QLocale>
+
 #include "editor/assembler_driver.h"
 
 namespace tarvix {
@@ -94,6 +96,39 @@ TEST(CompileRules, ErrorLineSelectionTable) {
     EXPECT_EQ(ErrorLineSelection(QString(), 1).length, 0);
     EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).start, 1);  // the final empty line
     EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).length, 2);
+}
+
+TEST(CompileRules, ShownOutputIsCutAtALineEndWithANote) {
+    const QString line = QStringLiteral("ERROR AT LINE 3: x\r\n");  // 20 characters
+    const QString cutNote = QStringLiteral("(L'output dell'assembler è troppo lungo");
+    struct Case {
+        const char* name;
+        QString output;
+        qsizetype shownPart;  // characters of the output shown; -1 for all of it
+    };
+    const Case cases[] = {
+        {"empty", QString(), -1},
+        {"fifty lines", line.repeated(kMaxShownOutputLines), -1},
+        {"fifty-one lines", line.repeated(kMaxShownOutputLines + 1),
+         line.size() * kMaxShownOutputLines},
+        {"the character limit", QString(kMaxShownOutputCharacters, QLatin1Char('x')), -1},
+        {"one long line", QString(10 << 20, QLatin1Char('x')), kMaxShownOutputCharacters},
+        // Long lines: cut after the last whole line within the limit.
+        {"long lines", QString(2499, QLatin1Char('y')).append("\r\n").repeated(3), 5002},
+    };
+    for (const Case& c : cases) {
+        const QString shown = ShownOutput(c.output);
+        if (c.shownPart < 0) {
+            EXPECT_EQ(shown, c.output) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(shown.startsWith(c.output.left(c.shownPart))) << c.name;
+        EXPECT_FALSE(shown.startsWith(c.output.left(c.shownPart + 1))) << c.name;
+        EXPECT_TRUE(shown.contains(cutNote)) << c.name;
+        EXPECT_TRUE(shown.contains(QLocale(QLocale::Italian).toString(c.output.size()))) << c.name;
+        EXPECT_LE(shown.size(), kMaxShownOutputCharacters + 200) << c.name;
+        EXPECT_LE(shown.count(QLatin1Char('\n')), kMaxShownOutputLines + 2) << c.name;
+    }
 }
 
 TEST(CompileRules, SourceNamesTable) {

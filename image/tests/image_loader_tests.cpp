@@ -2,11 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "image/image_loader.h"
+#include "image/listing_text.h"
 
 namespace tarvix {
 namespace {
+
+// A text with the NUL bytes of its literal.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
@@ -117,6 +125,98 @@ TEST_F(ImageLoaderTest, AtMostAFullMemoryOfBytes) {
     EXPECT_EQ(result.status, LoadStatus::InvalidFile);
     EXPECT_EQ(result.line, 0x10000 + 2);
     ExpectClearedLikeAnInvalidFile();
+}
+
+// Files that are not images, or images stretched past sense: each loads, or fails with the line
+// that stopped it and leaves the machine as an invalid file does.
+TEST_F(ImageLoaderTest, HostileFiles) {
+    const std::string tenMegabytes(10 << 20, 'x');
+    // Every byte but NUL and the line ends, high ones first: no four-character first line.
+    std::string binary;
+    for (int b = 255; b > 0; --b) {
+        if (b != '\r' && b != '\n') {
+            binary.push_back(static_cast<char>(b));
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        LoadStatus status;
+        int line;
+        std::vector<std::uint8_t> bytes;  // when loaded
+    };
+    const Case cases[] = {
+        {"a byte line of 10 MB",
+         "0000\r\n41 | " + tenMegabytes + "\r\n42 |\r\n",
+         LoadStatus::Loaded,
+         0,
+         {0x41, 0x42}},
+        {"a header of 10 MB", tenMegabytes + "\r\n41 |\r\n", LoadStatus::InvalidFile, 0, {}},
+        {"a byte field of 10 MB", "0000\r\n41 |\r\n" + tenMegabytes, LoadStatus::BadNumber, 3, {}},
+        {"binary garbage", binary + binary, LoadStatus::InvalidFile, 0, {}},
+        {"binary garbage after a header", "0000\r\n" + binary, LoadStatus::BadNumber, 2, {}},
+        {"a NUL inside a byte line",
+         Bytes("0000\r\n41 | ab\0cd\r\nZZ |\r\n"),
+         LoadStatus::Loaded,
+         0,
+         {0x41}},
+        {"a NUL inside a byte field",
+         Bytes("0000\r\n4\0"
+               "1 |\r\n"),
+         LoadStatus::Loaded,
+         0,
+         {0x04}},
+        {"a NUL inside the header",
+         Bytes("00\0"
+               "00\r\n41 |\r\n"),
+         LoadStatus::InvalidFile,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const LoadResult result = Load(c.text);
+        EXPECT_EQ(result.status, c.status) << result.message.substr(0, 200);
+        EXPECT_EQ(result.line, c.line);
+        if (c.status != LoadStatus::Loaded) {
+            EXPECT_FALSE(result.message.empty());
+            EXPECT_LT(result.message.size(), 300u);
+            ExpectClearedLikeAnInvalidFile();
+            continue;
+        }
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+            EXPECT_EQ(state.Memory[i], c.bytes[i]) << i;
+        }
+        EXPECT_EQ(listing.Kind(static_cast<std::uint16_t>(c.bytes.size())), RowKind::Empty);
+        EXPECT_LE(listing.ListingText(0).size(), kLabelFieldWidth + kMaxListingText);
+    }
+    // The conversion error quotes a long field only as far as its first two characters.
+    EXPECT_EQ(Load("0000\r\n" + binary).message, "'$\xFF\xFE' is not a valid integer value");
+}
+
+// Random bytes, weighted towards what images are made of: never a crash, never memory beyond
+// 0xFFFF, and a failure always leaves the machine as an invalid file does.
+TEST_F(ImageLoaderTest, RandomBytesLoadOrFailCleanly) {
+    std::mt19937 random(7);
+    const std::string alphabet = Bytes("0123456789abcdefABCDEFxyz |\r\n\r\n\t\0\xE8\xFF");
+    for (int round = 0; round < 2000; ++round) {
+        SetUp();
+        std::string text = round % 2 == 0 ? "0100\r\n" : "";
+        const std::size_t size = random() % 200;
+        for (std::size_t i = 0; i < size; ++i) {
+            text.push_back(round % 5 == 0 ? static_cast<char>(random())
+                                          : alphabet[random() % alphabet.size()]);
+        }
+        const LoadResult result = Load(text);
+        if (result.Ok()) {
+            EXPECT_EQ(state.PC, state.StartAddress);
+            continue;
+        }
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_LE(result.line, static_cast<int>(text.size()) + 1);
+        ExpectClearedLikeAnInvalidFile();
+    }
 }
 
 TEST_F(ImageLoaderTest, Files) {

@@ -53,7 +53,9 @@ std::string UnknownName(std::string_view spelling) {
     if (upper.size() > 1 && upper[0] == 'R' &&
         upper.find_first_not_of("0123456789", 1) == std::string::npos) {
         message += " (the registers are R0-R15)";
-    } else if (upper.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+    } else if (upper.size() <= 4 &&
+               upper.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+        // Only a name that could be a 16-bit number: the hint repeats the name whole.
         message += " (a hexadecimal number starts with a digit: 0" + upper + ")";
     }
     return message;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "image/image_loader.h"
@@ -131,6 +132,77 @@ TEST_F(Driver, NeverWritesTheImageOverTheSource) {
     EXPECT_EQ(Run({"-o", "keep.axx", "keep.axx"}), 1);
     EXPECT_THAT(m_output, HasSubstr("would overwrite the source"));
     EXPECT_EQ(Read("keep.axx"), "BYTE 1\n");
+}
+
+// Sources as students pass them around: a megabyte of them, one endless line, or bytes that are
+// not text at all. Each gives an image, or at most 20 errors that name their lines, in an output
+// short enough for the window to show.
+TEST_F(Driver, HostileSourcesGiveAnImageOrAtMostTwentyErrors) {
+    constexpr std::size_t kMegabyte = 1 << 20;
+    std::string lines;
+    while (lines.size() < kMegabyte) {
+        lines += "\tINC R1\t; one line of many, up to a megabyte of source\r\n";
+    }
+    std::string errors;
+    while (errors.size() < kMegabyte) {
+        errors += "\tMOVE R1, R2\r\n";
+    }
+    std::string values;
+    while (values.size() < kMegabyte) {
+        values += ",1";
+    }
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte.push_back(static_cast<char>(b));
+    }
+    std::string garbage(kMegabyte, '\0');
+    std::mt19937 random(2024);
+    for (char& c : garbage) {
+        c = static_cast<char>(random());
+    }
+    struct Case {
+        const char* name;
+        std::string source;
+        std::size_t firstErrorLine;  // 0: assembles
+    };
+    const Case cases[] = {
+        {"a megabyte of lines", lines + "\tHALT\r\n", 0},
+        {"a megabyte of errors", errors, 1},
+        {"one comment line of a megabyte", "; " + std::string(kMegabyte, 'x') + "\r\n\tHALT", 0},
+        {"one name of a megabyte", "\tJMP " + std::string(kMegabyte, 'A'), 1},
+        {"one statement of a megabyte", "\tHALT\n\tBYTE 1" + values, 2},
+        {"a megabyte of commas", "\tBYTE 1" + std::string(kMegabyte, ','), 1},
+        {"every byte 0-255", everyByte, 1},
+        {"CR without LF", "\tINC R1\r\tINC R1\r\tMOVE R1, R2\r\tHALT", 3},
+        {"NUL inside a line", std::string("\tINC R1\r\n\tHA\0LT\r\n", 17), 2},
+        {"a megabyte of binary garbage", garbage, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("TmpAsmFile.axx", c.source);
+        const int status = Run({"TmpAsmFile"});
+        if (c.firstErrorLine == 0) {
+            ASSERT_EQ(status, 0) << m_output.substr(0, 400);
+            EXPECT_LE(ReadBackLength(m_output), 36u) << m_output;
+            auto state = std::make_unique<MachineState>();
+            auto listing = std::make_unique<MemoryListing>();
+            EXPECT_TRUE(LoadImageText(Read("TmpAsmFile.exx"), *state, *listing).Ok());
+            continue;
+        }
+        ASSERT_EQ(status, 1);
+        EXPECT_FALSE(fs::exists("TmpAsmFile.exx"));
+        EXPECT_EQ(WindowLineNumber(m_output), static_cast<long>(c.firstErrorLine)) << m_output;
+        std::size_t reported = 0;
+        for (std::size_t at = m_output.find("ERROR AT LINE "); at != std::string::npos;
+             at = m_output.find("ERROR AT LINE ", at + 1)) {
+            ++reported;
+        }
+        EXPECT_GE(reported, 1u);
+        EXPECT_LE(reported, 20u);
+        // Every line of the report is cut, so even a megabyte line gives a short report.
+        EXPECT_LT(m_output.size(), 20 * 2 * 400u) << m_output.substr(0, 400);
+        EXPECT_GT(ReadBackLength(m_output), 36u);
+    }
 }
 
 }  // namespace

@@ -155,5 +155,58 @@ TEST(RunnerToolTest, ExitStatusesAndOutput) {
     EXPECT_NE(run.out.find("--max-steps"), std::string::npos);
 }
 
+// Images no assembler wrote: the tool runs them or names the file and the line at fault, exit 2.
+TEST(RunnerToolTest, HostileImages) {
+    std::string tooLong = "0000\r\n";
+    for (int i = 0; i <= 0x10000; ++i) {
+        tooLong += "00 |\r\n";
+    }
+    std::string binary;
+    for (int b = 255; b > 0; --b) {
+        binary.push_back(static_cast<char>(b == '\r' || b == '\n' ? 'x' : b));
+    }
+    const std::string halt = "00 | HALT\r\nCF |\r\n";
+    struct Case {
+        const char* name;
+        std::string image;
+        int status;
+        std::string said;  // in the output
+    };
+    const Case cases[] = {
+        {"h65537.exx", tooLong, 2, "h65537.exx: line 65538: File non valido"},
+        {"hline.exx", "0000\r\n00 | " + std::string(10 << 20, 'x') + "\r\nCF |\r\n", 0, ""},
+        {"hbinary.exx", binary, 2, "hbinary.exx: File non valido"},
+        {"hgarbage.exx", "0000\r\n" + halt + binary, 2,
+         "hgarbage.exx: line 4: '$\xFF\xFE' is not a valid integer value"},
+        {"hnul.exx", "0000\r\n" + halt + std::string(1, '\0') + binary, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TestFile(c.name, c.image);
+        const Outcome run = RunTool("-n 10 \"" + path + "\"");
+        std::remove(path.c_str());  // megabytes, written again on every run
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << c.name << ": " << run.out;
+    }
+}
+
+// A megabyte of input, echoed character by character to the end, from a file or from standard
+// input. The step limit allows for a linear read only by a wide margin of safety.
+TEST(RunnerToolTest, ReadsAMegabyteOfInput) {
+    std::string input;
+    for (int line = 0; input.size() < (1 << 20); ++line) {
+        input += "riga " + std::to_string(line) + ": abcdefghijklmnopqrstuvwxyz\xE8\n";
+    }
+    const std::string file = TestFile("megabyte.txt", input);
+    const std::string echo = TestFile("echo.exx", kEchoImage);
+    const std::string expected = ToCrLf(input);
+    for (const std::string& how : {"-f \"" + file + "\"", "-f - < \"" + file + "\""}) {
+        const Outcome run = RunTool("-n 20000000 " + how + " \"" + echo + "\"");
+        EXPECT_EQ(run.status, 0) << how;
+        EXPECT_EQ(run.out.size(), expected.size()) << how;
+        EXPECT_TRUE(run.out == expected) << how;
+    }
+    std::remove(file.c_str());
+}
+
 }  // namespace
 }  // namespace tarvix
