@@ -7,7 +7,8 @@
 #   bash scripts/tarvix.sh sanitize  build and run every test with AddressSanitizer and UBSan
 #   bash scripts/tarvix.sh package   build the Debian package (build/tarvix_*.deb)
 #   bash scripts/tarvix.sh package-check  build the package, install it with apt-get, use the
-#                                         installed programs, then remove it again
+#                                         installed programs, remove it again; then install it
+#                                         on a minimal Debian made with debootstrap
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -103,6 +104,10 @@ case "${1:-}" in
         build_package
         deb="$(ls "$build"/tarvix_*.deb)"
         bash "$here/packaging/check_package.sh" "$deb"
+        # And on a machine with nothing else installed, made with debootstrap.
+        installed debootstrap || as_root env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+        as_root bash "$here/packaging/check_fresh_machine.sh" "$deb"
         ;;
     *)
         echo "usage: bash scripts/tarvix.sh start|test|build|sanitize|package|package-check" >&2
