@@ -72,9 +72,12 @@ int main(int argc, char* argv[]) {
         QApplication::processEvents();
     }
 
-    // Loading: the Qt-free loader alone, then the window's load with the listing shown.
+    // Loading: the Qt-free loader alone, then the window's load with the listing shown, once into
+    // an empty listing (the first compile after start-up or a close: the view lays its rows out)
+    // and once over a loaded image (every later compile: the rows are only repainted).
     std::vector<double> loader;
-    std::vector<double> window;
+    std::vector<double> first;
+    std::vector<double> again;
     auto bare = std::make_unique<MachineState>();
     MemoryListing listing;
     for (int i = 0; i < 15; ++i) {
@@ -83,17 +86,27 @@ int main(int argc, char* argv[]) {
         LoadExecutableImage(image.toStdString(), *bare, listing);
         loader.push_back(t.nsecsElapsed() / 1e6);
 
+        form.TBCloseClick();
+        QApplication::processEvents();
         t.restart();
         form.LoadCompiledImage(image);
         QApplication::processEvents();
-        window.push_back(t.nsecsElapsed() / 1e6);
+        first.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        form.LoadCompiledImage(image);
+        QApplication::processEvents();
+        again.push_back(t.nsecsElapsed() / 1e6);
     }
     const double loaderMedian = Percentile(loader, 0.5);
-    const double windowMedian = Percentile(window, 0.5);
-    std::printf(
-        "load 65536-byte image: loader alone %.2f ms, into the window and shown %.2f ms "
-        "(%.2fx)\n",
-        loaderMedian, windowMedian, windowMedian / loaderMedian);
+    for (const auto& [what, times] :
+         {std::pair{"into an empty listing", &first}, std::pair{"over a loaded image", &again}}) {
+        const double median = Percentile(*times, 0.5);
+        std::printf(
+            "load 65536-byte image: loader alone %.2f ms, into the window and shown, %s, %.2f ms "
+            "(%.2fx)\n",
+            loaderMedian, what, median, median / loaderMedian);
+    }
 
     // Stepping: each step with the panel refresh, the listing selection and the repaint it causes.
     std::vector<double> steps;

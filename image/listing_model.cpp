@@ -29,12 +29,20 @@ void ListingModel::RowRebuilt(std::uint16_t address) {
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
-void ListingModel::RowsAboutToBeReplaced() {
-    beginResetModel();
+void ListingModel::RowsAboutToBeReplaced(int rowsAfter) {
+    m_resetting = rowsAfter != m_listing.RowCount();
+    if (m_resetting) {
+        beginResetModel();
+    }
 }
 
 void ListingModel::RowsReplaced() {
-    endResetModel();
+    if (m_resetting) {
+        m_resetting = false;
+        endResetModel();
+    } else if (const int rows = m_listing.RowCount(); rows > 0) {
+        emit dataChanged(index(0), index(rows - 1), {Qt::DisplayRole});
+    }
 }
 
 }  // namespace tarvix

@@ -20,10 +20,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void RowRebuilt(std::uint16_t address) override;
-    void RowsAboutToBeReplaced() override;
+    void RowsAboutToBeReplaced(int rowsAfter) override;
     void RowsReplaced() override;
 
 private:
+    // A replacement that keeps the number of rows changes only their data: the view repaints
+    // instead of laying 65536 rows out again, which a reset would make it do.
+    bool m_resetting = false;
     MemoryListing& m_listing;
     const MachineState& m_state;
 };

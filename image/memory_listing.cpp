@@ -51,7 +51,7 @@ void MemoryListing::RebuildListingRow(std::uint16_t address) {
 
 void MemoryListing::Clear() {
     if (m_observer != nullptr) {
-        m_observer->RowsAboutToBeReplaced();
+        m_observer->RowsAboutToBeReplaced(0);
     }
     m_hasRows = false;
     m_kind.assign(kRows, RowKind::Empty);
@@ -64,7 +64,7 @@ void MemoryListing::Clear() {
 
 void MemoryListing::BeginReplace() {
     if (m_observer != nullptr) {
-        m_observer->RowsAboutToBeReplaced();
+        m_observer->RowsAboutToBeReplaced(kRows);
     }
     m_texts.clear();
     m_imageRows = 0;
@@ -95,7 +95,7 @@ void MemoryListing::FinishReplace() {
 
 void MemoryListing::AbandonReplace() {
     if (!m_replacing && m_observer != nullptr) {
-        m_observer->RowsAboutToBeReplaced();
+        m_observer->RowsAboutToBeReplaced(kRows);
     }
     m_imageRows = 0;
     m_texts.clear();

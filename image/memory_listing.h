@@ -14,7 +14,8 @@ class ListingObserver {
 public:
     virtual ~ListingObserver() = default;
     virtual void RowRebuilt(std::uint16_t address) = 0;
-    virtual void RowsAboutToBeReplaced() {}
+    // Before all rows are replaced: rowsAfter is what RowCount() will be once they are.
+    virtual void RowsAboutToBeReplaced(int rowsAfter) { (void)rowsAfter; }
     // All rows were replaced at once, or the listing was emptied.
     virtual void RowsReplaced() = 0;
 };

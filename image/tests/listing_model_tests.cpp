@@ -35,6 +35,16 @@ private slots:
         QCOMPARE(changed[0][0].value<QModelIndex>().row(), 0xFFFF);
         QCOMPARE(model.index(0xFFFF).data().toString(), QString("FFFF  E8  11101000  232  ."));
 
+        // Another image over this one keeps the rows: all of them change, none is reset.
+        changed.clear();
+        QVERIFY(LoadImageText("0000\r\n42 | M: y\r\n", *state, listing).Ok());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 0);
+        QCOMPARE(changed[0][1].value<QModelIndex>().row(), 0xFFFF);
+        QVERIFY(model.index(0).data().toString().endsWith("y"));
+        QCOMPARE(model.index(0xFFFF).data().toString(), QString("FFFF  00  00000000    0  ."));
+
         listing.Clear();
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(resets.count(), 2);
