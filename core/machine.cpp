@@ -103,6 +103,14 @@ void Machine::StoreByteAt(std::uint16_t address, std::uint16_t value) {
     m_observer.RebuildListingRow(address);
 }
 
+// The logical operations clear C and V and set Z and N from their result.
+void Machine::Logic(unsigned target, std::uint16_t result) {
+    m_state.C = false;
+    m_state.V = false;
+    WriteRegister(target, result);
+    m_state.SetZN(result);
+}
+
 void Machine::BranchIf(bool condition) {
     if (!condition) {
         return;
@@ -211,32 +219,17 @@ TARVIX_ALWAYS_INLINE bool Machine::Execute() {
             break;
         }
         case Opcode::Complement:
-        case Opcode::And:
-        case Opcode::Or:
-        case Opcode::Xor: {
-            std::uint16_t result = 0;
-            unsigned target = b;
-            switch (static_cast<Opcode>(s.IR >> 8)) {
-                case Opcode::Complement:
-                    result = static_cast<std::uint16_t>(~ra);
-                    target = a;
-                    break;
-                case Opcode::And:
-                    result = static_cast<std::uint16_t>(rb & ra);
-                    break;
-                case Opcode::Or:
-                    result = static_cast<std::uint16_t>(rb | ra);
-                    break;
-                default:
-                    result = static_cast<std::uint16_t>(rb ^ ra);
-                    break;
-            }
-            s.C = false;
-            s.V = false;
-            WriteRegister(target, result);
-            s.SetZN(result);
+            Logic(a, static_cast<std::uint16_t>(~ra));
             break;
-        }
+        case Opcode::And:
+            Logic(b, static_cast<std::uint16_t>(rb & ra));
+            break;
+        case Opcode::Or:
+            Logic(b, static_cast<std::uint16_t>(rb | ra));
+            break;
+        case Opcode::Xor:
+            Logic(b, static_cast<std::uint16_t>(rb ^ ra));
+            break;
         case Opcode::Increment: {
             const auto result = static_cast<std::uint16_t>(ra + 1);
             s.C = ra == 0xFFFF;

@@ -45,6 +45,7 @@ private:
     void StoreWordAt(std::uint16_t address, std::uint16_t value);
     void StoreByteAt(std::uint16_t address, std::uint16_t value);
     void WriteRegister(unsigned index, std::uint16_t value);
+    void Logic(unsigned target, std::uint16_t result);
     void BranchIf(bool condition);
 
     MachineState& m_state;
