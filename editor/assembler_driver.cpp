@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <string>
 
 #include "core/string_buffers.h"
@@ -217,9 +218,13 @@ QString OutputTextFromBytes(const QByteArray& bytes) {
 }
 
 QString CompileWorkDir(const QString& programDir) {
-    const QFileInfo program(programDir);
-    if (program.isDir() && program.isWritable()) {
-        return programDir;
+    // Tried, not read off the folder's attributes: on Windows a folder under Program Files looks
+    // writable to QFileInfo and is not.
+    if (QFileInfo(programDir).isDir()) {
+        QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral("tarvix-XXXXXX.tmp")));
+        if (probe.open()) {
+            return programDir;
+        }
     }
     QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (own.isEmpty()) {

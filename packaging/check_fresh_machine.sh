@@ -7,12 +7,16 @@ set -euo pipefail
 
 deb="$(realpath "$1")"
 suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
-mirror="${TARVIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+mirror="${TARVIX_DEBIAN_MIRROR:-}"
+mirror="${mirror:-http://deb.debian.org/debian}"
 root="$(mktemp -d /tmp/tarvix-fresh.XXXXXX)"
 chmod 755 "$root"  # the new system's own root folder
 cleanup() {
-    umount "$root/proc" 2>/dev/null || true
-    rm -rf "$root"
+    if mountpoint -q "$root/proc"; then
+        umount "$root/proc" || umount -l "$root/proc" || true
+    fi
+    # Never into a file system still mounted inside it.
+    rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
 fail() {

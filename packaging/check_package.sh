@@ -14,7 +14,9 @@ fail() {
 }
 
 echo "Installing $deb"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+# --reinstall: a package of the same version left by an earlier run must not stand in for this one.
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall \
+    --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 trap 'as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvix >/dev/null' EXIT
 
 for f in /usr/bin/tarvix /usr/bin/assembler /usr/bin/tarvix-run /usr/share/doc/tarvix/help.pdf \

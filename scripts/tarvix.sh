@@ -25,37 +25,45 @@ packages=(
 # tests need comes with clang's runtime, whose package name carries the LLVM version.
 optional_packages=(libclang-rt-14-dev)
 
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
 install_missing() {
-    local missing=() wanted=()
+    local missing=()
     for p in "${packages[@]}"; do
         installed "$p" || missing+=("$p")
     done
+    # An optional package is asked for only where apt knows it, so that a machine that has all
+    # it needs is never sent to the network for one.
+    local optional=()
     for p in "${optional_packages[@]}"; do
-        installed "$p" || wanted+=("$p")
+        installed "$p" || optional+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && [ ${#wanted[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    for p in "${wanted[@]}"; do
-        apt-cache show "$p" >/dev/null 2>&1 && missing+=("$p")
+    [ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && return 0
+    local updated=0
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root apt-get update -qq
+        updated=1
+    fi
+    local wanted=("${missing[@]}")
+    for p in "${optional[@]}"; do
+        apt-cache show "$p" >/dev/null 2>&1 && wanted+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    [ ${#wanted[@]} -eq 0 ] && return 0
+    [ $updated -eq 1 ] || as_root apt-get update -qq
+    echo "Installing: ${wanted[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=300 "${wanted[@]}"
 }
 
 build_all() {
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" -j2
-}
-
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 build_package() {
@@ -105,9 +113,13 @@ case "${1:-}" in
         deb="$(ls "$build"/tarvix_*.deb)"
         bash "$here/packaging/check_package.sh" "$deb"
         # And on a machine with nothing else installed, made with debootstrap.
-        installed debootstrap || as_root env DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-        as_root bash "$here/packaging/check_fresh_machine.sh" "$deb"
+        if ! installed debootstrap; then
+            as_root apt-get update -qq
+            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+                --no-install-recommends -o DPkg::Lock::Timeout=300 debootstrap >/dev/null
+        fi
+        as_root env TARVIX_DEBIAN_MIRROR="${TARVIX_DEBIAN_MIRROR:-}" \
+            bash "$here/packaging/check_fresh_machine.sh" "$deb"
         ;;
     *)
         echo "usage: bash scripts/tarvix.sh start|test|build|sanitize|package|package-check" >&2

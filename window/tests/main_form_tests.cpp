@@ -127,6 +127,12 @@ private slots:
         f.LoadCompiledImage(p->WriteImage(kHaltImage));
         QVERIFY(!f.IsBreakpoint(0x000C));  // a new image clears the breakpoints
         QCOMPARE(p->state.PC, 2);
+        // The rows show the new image, and the selection its start.
+        const QAbstractItemModel* rows = f.LBMemo->model();
+        QCOMPARE(rows->rowCount(), 0x10000);
+        QVERIFY(!rows->index(0, 0).data().toString().contains("LDI"));
+        QVERIFY(rows->index(2, 0).data().toString().startsWith("0002  20"));
+        QCOMPARE(f.SelectedRow(), 2);
         p->state.R[2] = 0x40;
         f.TBPlay->click();
         QTRY_VERIFY(!f.Timer1->isActive());
