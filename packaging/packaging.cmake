@@ -6,14 +6,13 @@
 #   share/icons/hicolor/       the icon
 include(GNUInstallDirs)
 
-set(TARVIX_EXAMPLE_NAMES ciao eco somma sottoprogramma maiuscolo ordina)
 set(TARVIX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarvix)
 set(TARVIX_EXAMPLES_DIR ${CMAKE_INSTALL_DATAROOTDIR}/tarvix/examples)
 
 # The examples' images, assembled by the project's own assembler, so that a teacher can try
 # tarvix-run before writing anything.
 set(exampleImages)
-foreach(example IN LISTS TARVIX_EXAMPLE_NAMES)
+foreach(example IN LISTS TARVIX_EXAMPLES)
     set(image ${CMAKE_BINARY_DIR}/share/tarvix/examples/${example}.exx)
     add_custom_command(
         OUTPUT ${image}

@@ -23,17 +23,6 @@ namespace tarvix {
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // Answers the next dialog, message dialog or error report, and keeps what it said.
 DialogScript::Step Read(QString& said) {
     return [&said](QWidget* modal) {

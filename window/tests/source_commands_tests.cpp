@@ -17,18 +17,6 @@ namespace tarvix {
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A program directory holding the real assembler, as the build lays it beside the window.
 QString ProgramDirWithAssembler(const QTemporaryDir& dir) {
     const QString programDir = dir.filePath("program dir");

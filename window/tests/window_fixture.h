@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,19 @@
 #include "window/main_form.h"
 
 namespace tarvix {
+
+// A file's bytes as they are on disk; a marker when it cannot be read, so that a missing file
+// never compares equal to an empty one.
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+inline void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 // Waits for the next modal dialog of type T and lets answer() deal with it, so that no test is
 // left hanging on a dialog that nobody closes.
