@@ -15,13 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "dialogs/aboutdlg.h"
-#include "dialogs/dlgaddrinput.h"
-#include "dialogs/dlgstringa.h"
-#include "dialogs/msg.h"
 #include "image/image_loader.h"
-#include "window/main_form.h"
 #include "window/memo_buffers.h"
+#include "window/program.h"
 
 namespace {
 
@@ -57,14 +53,10 @@ int main(int argc, char* argv[]) {
     const QString image = dir.filePath("full.exx");
     WriteFullImage(image);
 
-    auto state = std::make_unique<MachineState>();
-    TAddrInput addrInput;
-    TDlgMsg dlgMsg;
-    TInputStringa inputStringa;
-    TAbout about;
-    TMainForm form(*state, {addrInput, dlgMsg, inputStringa, about});
+    auto program = std::make_unique<TarvixProgram>();
+    TMainForm& form = program->form;
     // Answer the start-up About box.
-    QTimer::singleShot(50, &about, [&about] { about.done(1); });
+    QTimer::singleShot(50, &program->about, [&program] { program->about.done(1); });
     form.show();
     QElapsedTimer wait;
     wait.start();

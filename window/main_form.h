@@ -9,6 +9,7 @@
 #include "image/image_loader.h"
 #include "image/memory_listing.h"
 #include "window/memo_buffers.h"
+#include "window/tmp_reset.h"
 
 class QComboBox;
 class QFileDialog;
@@ -42,9 +43,17 @@ struct Dialogs {
     TAbout& About;
 };
 
+// The tool bar's states, as SetToolbarState takes them.
+inline constexpr int ToolbarNoSource = 0;  // nothing to save, close or compile; nothing to run
+inline constexpr int ToolbarEditing = 1;   // a source in the editor, no image to run
+inline constexpr int ToolbarRunnable = 2;  // an image loaded: the run commands are on
+
 // The main window: tool bar, source editor and memory listing, register panel and buffers.
 // Handlers are named after their control and stay short; the work is done by the machine, the
-// listing and the dialogs.
+// listing and the dialogs. Its code is split by job: main_form.cpp (start-up, keys, the step
+// cycle), main_form_widgets.cpp (building, connecting and enabling the controls),
+// main_form_run.cpp (run control, listing navigation, about and help), main_form_source.cpp (the
+// source commands, the compile and the image load).
 class TMainForm : public QMainWindow, public MachineObserver {
     Q_OBJECT
 
@@ -54,33 +63,47 @@ public:
     TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Handlers, public so that tests drive the window as a user does.
+    // Handlers are public so that tests drive the window as a user does.
+
+    // Start-up and the step cycle.
     void FormShow();
-    void TBOpenClick();
-    void TBSaveClick();
-    void TBCloseClick();
-    void TBCompileClick();
+    void ExecuteStep();
+    void RefreshMachineView();
+
+    // The controls' states.
+    void SetToolbarState(int state);
+
+    // Run control.
     void TBPlaySingleClick();
     void TBPlayClick();
     void TBPauseClick();
     void TBStopClick();
-    void TBPCClick();
-    void TBSPClick();
-    void ToolButton1Click();
-    void ToolButton4Click();
     void ComboBox1Change();
     void Timer1Timer();
-    void MemoChange();
+
+    // The listing's navigation, breakpoints and bookmarks.
+    void TBPCClick();
+    void TBSPClick();
     void AggiungiSegnalibro1Click();
     void Vaiallindirizzo1Click();
     void BreakPointToggle1Click();
-    void Inseriscistringacomebyte1Click();
-
-    void ExecuteStep();
-    void SetToolbarState(int state);
     void GoToAddress(int address);
     bool IsBreakpoint(int index) const { return m_breakpoints.IsBreakpoint(index); }
-    void RefreshMachineView();
+    int SelectedRow() const;
+    const BreakpointList& Breakpoints() const { return m_breakpoints; }
+    MemoryListing& Listing() { return m_listing; }
+
+    // About and help.
+    void ToolButton1Click();
+    void ToolButton4Click();
+
+    // The source commands.
+    void TBOpenClick();
+    void TBSaveClick();
+    void TBCloseClick();
+    void TBCompileClick();
+    void MemoChange();
+    void Inseriscistringacomebyte1Click();
     // The success path of a compile: a fresh start of the machine and the image loaded.
     void LoadCompiledImage(const QString& imagePath);
 
@@ -89,9 +112,6 @@ public:
     void SetProgramDir(const QString& dir) { m_programDir = dir; }
     const QString& CurrentFileName() const { return m_currentFileName; }
     bool Modified() const { return m_modified; }
-    int SelectedRow() const;
-    const BreakpointList& Breakpoints() const { return m_breakpoints; }
-    MemoryListing& Listing() { return m_listing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,27 +119,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Start-up, keys and the machine's observer.
+    bool FormKeyDown(int key);
+    void RebuildListingRow(std::uint16_t address) override;
+    void HaltExecuted() override;
+
+    // Building and connecting the controls.
     void CreateWidgets();
-    QWidget* CreateToolBar();
+    QToolBar* CreateToolBar();
     QWidget* CreateLeftPanel();
     QWidget* CreateRightPanel();
     void CreateMenus();
     void ConnectWidgets();
-    void ClearBreakpointsAndBookmarks();
     void ShowSpeedControls(bool shown);
-    void ReportError(const QString& message);
-    void ShowLoadFailure(const LoadResult& result, const QString& imagePath);
-    bool FormKeyDown(int key);
-    bool Confirm(const QString& question);
-    void ShowError(const QString& body);
+
+    // Navigation.
+    void ClearBreakpointsAndBookmarks();
+
+    // The source commands.
+    enum class UnsavedChanges { SaveFirst, Discard };
+    bool MaybeSave(UnsavedChanges handling);
+    bool HasSavedName() const;
+    void SetModified(bool modified);
+    void SetCurrentFile(const QString& fileName);
     bool ChooseFile(bool forSaving);
     bool SaveSource();
     bool WriteEditorText(const QString& path);
-    void SetSourceSaved();
     QString EditorText() const;
+    void SelectErrorLine(const QString& outputText);
 
-    void RebuildListingRow(std::uint16_t address) override;
-    void HaltExecuted() override;
+    // Messages.
+    bool Confirm(const QString& question);
+    void ShowError(const QString& body);
+    void ReportError(const QString& message);
+    void ShowLoadFailure(const LoadResult& result, const QString& imagePath);
 
     MachineState& m_state;
     Dialogs m_dialogs;

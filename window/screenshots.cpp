@@ -16,11 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/aboutdlg.h"
-#include "dialogs/dlgaddrinput.h"
-#include "dialogs/dlgstringa.h"
-#include "dialogs/msg.h"
-#include "window/main_form.h"
+#include "window/program.h"
 
 namespace {
 
@@ -89,12 +85,8 @@ int main(int argc, char* argv[]) {
             "        HALT\r\n");
     }
 
-    auto state = std::make_unique<MachineState>();
-    TAddrInput addrInput;
-    TDlgMsg dlgMsg;
-    TInputStringa inputStringa;
-    TAbout about;
-    TMainForm form(*state, {addrInput, dlgMsg, inputStringa, about});
+    auto program = std::make_unique<TarvixProgram>();
+    TMainForm& form = program->form;
 
     OnNextModal([&](QWidget* modal) {
         Shoot(form, out.filePath("startup-about.png"));

@@ -12,11 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/aboutdlg.h"
-#include "dialogs/dlgaddrinput.h"
-#include "dialogs/dlgstringa.h"
-#include "dialogs/msg.h"
-#include "window/main_form.h"
+#include "window/program.h"
 
 namespace tarvix {
 
@@ -118,8 +114,8 @@ inline DialogScript::Step DialogScript::Cancel() {
 }
 
 // The whole program as main() builds it, shown, with the start-up About box answered.
-struct Program {
-    Program() : form(state, {addrInput, dlgMsg, inputStringa, about}) {
+struct Program : TarvixProgram {
+    Program() {
         about.SetOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -142,12 +138,6 @@ struct Program {
         return path;
     }
 
-    MachineState state;
-    TAddrInput addrInput;
-    TDlgMsg dlgMsg;
-    TInputStringa inputStringa;
-    TAbout about;
-    TMainForm form;
     QTemporaryDir dir;
     int aboutShown = 0;
     std::vector<QUrl> opened;

@@ -1,0 +1,303 @@
+// The source commands: open, save, close, compile with the image load, and the string insertion.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+#include "dialogs/dlgstringa.h"
+#include "dialogs/msg.h"
+#include "display/register_panel.h"
+#include "editor/assembler_driver.h"
+#include "editor/source_file.h"
+#include "editor/string_insertion.h"
+#include "window/main_form.h"
+
+namespace tarvix {
+
+namespace {
+
+const char* const kWarning = "ATTENZIONE!!!\n\r\n\r";
+const char* const kError = "ERRORE!!!\n\r\n\r";
+const char* const kSaveQuestion =
+    "Il file corrente \u00e8 stato modificato.\n\rProcedo al salvataggio?";
+const char* const kDiscardQuestion =
+    "Le modifiche al file corrente verranno perse.\n\r\n\rProcedo?";
+const char* const kOverwriteQuestion =
+    "Il file specificato \u00e8 esistente.\n\r\n\rSovrascrivo il file?";
+
+}  // namespace
+
+// --- Messages ----------------------------------------------------------------------------------
+
+bool TMainForm::Confirm(const QString& question) {
+    return m_dialogs.DlgMsg.Show(0, false, QString::fromUtf8(kWarning), question) == 1;
+}
+
+void TMainForm::ShowError(const QString& body) {
+    m_dialogs.DlgMsg.Show(2, true, QString::fromUtf8(kError), body);
+}
+
+void TMainForm::ReportError(const QString& message) {
+    // The general error report: the handler ends here and the program goes on.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
+                    QMessageBox::Ok, this);
+    box.setObjectName("ErrorReport");
+    box.exec();
+}
+
+// --- The source and its file -------------------------------------------------------------------
+
+void TMainForm::MemoChange() {
+    SetModified(true);
+    TBClose->setEnabled(true);
+    TBCompile->setEnabled(true);
+    SetToolbarState(ToolbarEditing);
+}
+
+void TMainForm::SetModified(bool modified) {
+    m_modified = modified;
+    TBSave->setEnabled(modified);
+}
+
+bool TMainForm::HasSavedName() const {
+    return !m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName);
+}
+
+void TMainForm::SetCurrentFile(const QString& fileName) {
+    m_currentFileName = fileName;
+    if (fileName.isEmpty()) {
+        StatusText->clear();
+    } else {
+        StatusText->setText(QStringLiteral(" Filename: ") + QDir::toNativeSeparators(fileName));
+    }
+}
+
+QString TMainForm::EditorText() const {
+    // The raw text keeps the no-break space (0xA0), which toPlainText() turns into a blank.
+    return Memo->document()->toRawText();
+}
+
+bool TMainForm::MaybeSave(UnsavedChanges handling) {
+    if (!m_modified) {
+        return true;
+    }
+    if (handling == UnsavedChanges::Discard) {
+        return Confirm(QString::fromUtf8(kDiscardQuestion));
+    }
+    if (!Confirm(QString::fromUtf8(kSaveQuestion))) {
+        return false;
+    }
+    // A named source goes back to its file; an unnamed one (or one whose file is gone) is saved
+    // as the save command does, so no other file is overwritten without a question.
+    return HasSavedName() ? WriteEditorText(m_dialogFileName) : SaveSource();
+}
+
+bool TMainForm::ChooseFile(bool forSaving) {
+    OpenDialog1->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!m_dialogFileName.isEmpty()) {
+        OpenDialog1->selectFile(m_dialogFileName);
+    }
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+        return false;
+    }
+    m_dialogFileName = OpenDialog1->selectedFiles().first();
+    return true;
+}
+
+bool TMainForm::WriteEditorText(const QString& path) {
+    const SaveResult saved = WriteSourceFile(path, EditorText());
+    switch (saved.status) {
+        case SaveStatus::Saved:
+            SetModified(false);
+            return true;
+        case SaveStatus::Unencodable:
+            ShowError(saved.message);
+            return false;
+        case SaveStatus::WriteFailed:
+            ReportError(saved.message);
+            return false;
+    }
+    return false;
+}
+
+bool TMainForm::SaveSource() {
+    if (!HasSavedName()) {
+        // A cancelled dialog writes nothing and asks nothing.
+        if (!ChooseFile(true)) {
+            return false;
+        }
+        if (m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName) &&
+            !Confirm(QString::fromUtf8(kOverwriteQuestion))) {
+            return false;
+        }
+    }
+    if (!WriteEditorText(m_dialogFileName)) {
+        return false;
+    }
+    SetCurrentFile(m_dialogFileName);
+    return true;
+}
+
+void TMainForm::TBSaveClick() {
+    SaveSource();
+}
+
+void TMainForm::TBOpenClick() {
+    if (!MaybeSave(UnsavedChanges::SaveFirst) || !ChooseFile(false)) {
+        return;
+    }
+    ClearBreakpointsAndBookmarks();
+    const SourceReadResult read = ReadSourceFile(m_dialogFileName);
+    if (!read.ok) {
+        ReportError(read.message);
+        return;
+    }
+    if (read.text != EditorText()) {
+        Memo->setPlainText(read.text);
+    }
+    SetModified(false);
+    RefreshMachineView();
+    GoToAddress(m_state.PC);
+    PageControl1->setCurrentIndex(0);
+    SetCurrentFile(m_dialogFileName);
+}
+
+void TMainForm::TBCloseClick() {
+    if (!MaybeSave(UnsavedChanges::Discard)) {
+        return;
+    }
+    Memo1->clear();
+    Memo2->clear();
+    m_buffers->Reset();
+    SetCurrentFile(QString());
+    Memo->clear();
+    SetToolbarState(ToolbarNoSource);
+    ClearBreakpointsAndBookmarks();
+    SetModified(false);
+    m_state.R.fill(0);
+    ResetStartUpRegisters(m_state);
+    Panel->LastShown().SP = m_state.SP;
+    m_state.StartAddress = 0;
+    Panel->ResetChangeMarks();
+    RefreshMachineView();
+    m_listing.Clear();
+    GoToAddress(m_state.PC);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Unsaved work is not lost without a word.
+    if (!MaybeSave(UnsavedChanges::Discard)) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    event->accept();
+}
+
+// --- Compile and load --------------------------------------------------------------------------
+
+void TMainForm::TBCompileClick() {
+    if (m_modified) {
+        TBSaveClick();
+    }
+    const CompileResult result = CompileWithAssembler(
+        m_programDir, m_dialogFileName, kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
+    if (result.Succeeded()) {
+        LoadCompiledImage(result.imagePath);
+        return;
+    }
+    PageControl1->setCurrentIndex(0);
+    ShowError(result.message);
+    if (result.outcome == CompileOutcome::AssemblyFailed) {
+        SelectErrorLine(result.outputText);
+    }
+    SetToolbarState(ToolbarEditing);
+}
+
+void TMainForm::SelectErrorLine(const QString& outputText) {
+    const TextSelection line = ErrorLineSelection(EditorText(), ErrorLineNumber(outputText));
+    Memo->setFocus();
+    QTextCursor cursor = Memo->textCursor();
+    cursor.setPosition(line.start);
+    cursor.setPosition(line.start + line.length, QTextCursor::KeepAnchor);
+    Memo->setTextCursor(cursor);
+}
+
+void TMainForm::LoadCompiledImage(const QString& imagePath) {
+    ClearBreakpointsAndBookmarks();
+    ResetStartUpRegisters(m_state);
+    Panel->LastShown().SP = m_state.SP;
+    const LoadResult result = LoadExecutableImage(
+        std::filesystem::path(QDir::toNativeSeparators(imagePath).toStdU16String()), m_state,
+        m_listing);
+    GoToAddress(m_state.PC);
+    if (!result.Ok()) {
+        ShowLoadFailure(result, imagePath);
+        if (result.status != LoadStatus::InvalidFile) {
+            return;  // the load ended the command: the tool bar keeps its state
+        }
+    }
+    RefreshMachineView();
+    GoToAddress(m_state.PC);
+    PageControl1->setCurrentIndex(1);
+    SetToolbarState(ToolbarRunnable);
+}
+
+void TMainForm::ShowLoadFailure(const LoadResult& result, const QString& imagePath) {
+    // A conversion error quotes the file's own 8-bit text; the other messages are UTF-8.
+    QString message = result.status == LoadStatus::BadNumber
+                          ? QString::fromLatin1(result.message.data(),
+                                                static_cast<qsizetype>(result.message.size()))
+                          : QString::fromStdString(result.message);
+    // The image and its line are named, so that a student knows which file is at fault.
+    if (result.status != LoadStatus::CannotOpen) {
+        message += QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(imagePath);
+        if (result.line > 0) {
+            message += QStringLiteral(", riga %1").arg(result.line);
+        }
+    }
+    if (result.status == LoadStatus::InvalidFile) {
+        m_dialogs.DlgMsg.Show(2, true, QStringLiteral("ERRORE!!!\n\r\n\r"), message);
+    } else {
+        ReportError(message);
+    }
+}
+
+// --- String insertion --------------------------------------------------------------------------
+
+void TMainForm::Inseriscistringacomebyte1Click() {
+    TInputStringa& dialog = m_dialogs.InputStringa;
+    if (dialog.exec() != 1) {
+        return;
+    }
+    const int start = Memo->textCursor().selectionStart();
+    const StringInsertion insertion =
+        InsertByteBlock(EditorText(), start, dialog.Edit1->text(), dialog.CheckBox1->isChecked());
+    if (!insertion.message.isEmpty()) {
+        ShowError(insertion.message);
+        return;
+    }
+    if (insertion.inserted) {
+        // One change, which the editor can undo.
+        QTextCursor all(Memo->document());
+        all.select(QTextCursor::Document);
+        all.insertText(insertion.text);
+    }
+    QTextCursor caret = Memo->textCursor();
+    caret.setPosition(insertion.inserted ? insertion.caret : start);
+    Memo->setTextCursor(caret);
+}
+
+}  // namespace tarvix

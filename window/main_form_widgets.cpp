@@ -1,0 +1,303 @@
+// Building the controls, connecting them, and enabling them by state.
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "display/register_panel.h"
+#include "image/listing_delegate.h"
+#include "image/listing_model.h"
+#include "image/listing_view.h"
+#include "resources/fonts.h"
+#include "resources/glyphs.h"
+#include "window/main_form.h"
+
+namespace tarvix {
+
+namespace {
+
+const char* const kListingHint = "Usa il tasto destro del mouse per attivare il menu";
+
+QWidget* Gap(const char* name, int width) {
+    auto* gap = new QWidget;
+    gap->setObjectName(name);
+    gap->setFixedWidth(width);
+    return gap;
+}
+
+QLabel* BlueLabel(const char* name, const QString& text, const QFont& font) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(palette);
+    return label;
+}
+
+QPlainTextEdit* BufferMemo(const char* name) {
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(name);
+    memo->setFont(FixedFont(13));
+    memo->setFixedHeight(38 + 14);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+}  // namespace
+
+void TMainForm::CreateWidgets() {
+    setWindowTitle(QStringLiteral("Tarvix v1.7"));
+    setWindowIcon(ApplicationIcon());
+    resize(852, 615);
+    setMinimumSize(852, 615);
+
+    addToolBar(CreateToolBar());
+
+    auto* central = new QWidget;
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(CreateLeftPanel(), 1);
+    columns->addWidget(CreateRightPanel(), 0);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(26);
+    StatusBar1->setSizeGripEnabled(true);
+    StatusText = new QLabel;
+    StatusText->setObjectName("StatusText");
+    StatusBar1->addWidget(StatusText, 1);
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(300);
+    Timer1->setTimerType(Qt::PreciseTimer);
+
+    // One file dialog for opening and saving; it remembers the name last chosen in it.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    OpenDialog1->setNameFilter(QStringLiteral("File Sorgenti Assembler (*.axx)"));
+    OpenDialog1->setDefaultSuffix(QStringLiteral("axx"));
+
+    CreateMenus();
+    SetToolbarState(ToolbarNoSource);
+}
+
+QToolBar* TMainForm::CreateToolBar() {
+    ToolBar1 = new QToolBar;
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setFixedHeight(33);
+    ToolBar1->toggleViewAction()->setVisible(false);
+
+    auto button = [this](QToolButton*& member, const char* name, const char* hint, int glyph) {
+        member = new QToolButton;
+        member->setObjectName(name);
+        member->setToolTip(QString::fromUtf8(hint));
+        member->setIcon(ToolbarGlyph(glyph));
+        member->setAutoRaise(true);
+        ToolBar1->addWidget(member);
+    };
+    ToolBar1->addWidget(Gap("ToolButton3", 8));
+    button(TBOpen, "TBOpen", "Apri e carica nell'editor il sorgente axx", 3);
+    button(TBClose, "TBClose", "Chiudi il programma sorgente correntemente in uso.", 10);
+    button(TBSave, "TBSave", "Salva il programma correntemente in uso.", 9);
+    ToolBar1->addWidget(Gap("ToolButton12", 19));
+    button(TBCompile, "TBCompile", "Compila il sorgente e genera il file axx", 5);
+    ToolBar1->addWidget(Gap("ToolButton11", 19));
+    button(TBPlaySingle, "TBPlaySingle", "Esegui un passo (F8)", 0);
+    button(TBPlay, "TBPlay", "Esecuzione fino al prossimo BreakPoint (F9(", 6);
+    button(TBPause, "TBPause", "Ferma l'esecuzione di del programma", 7);
+    button(TBStop, "TBStop", "Reset PC to START", 4);
+    ToolBar1->addWidget(Gap("ToolButton2", 20));
+    button(TBPC, "TBPC", "Sposta indicatore memoria su PC", 1);
+    button(TBSP, "TBSP", "Sposta indicatore memoria su SP", 2);
+    ToolBar1->addWidget(Gap("ToolButton6", 8));
+    button(ToolButton1, "ToolButton1", "About", 11);
+    button(ToolButton4, "ToolButton4", "Manuale di Help", 12);
+
+    Label5 = new QLabel(QStringLiteral("Speed:"));
+    Label5->setObjectName("Label5");
+    Label5->setContentsMargins(8, 0, 4, 0);
+    ComboBox1 = new QComboBox;
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setFixedWidth(145);
+    ComboBox1->setEditable(false);
+    ComboBox1->addItems(
+        {"2 sec", "1 sec", "600 msec", "400 msec", "200 msec", "100 msec", "50 msec", "25 msec"});
+    m_speedLabelAction = ToolBar1->addWidget(Label5);
+    m_speedComboAction = ToolBar1->addWidget(ComboBox1);
+    ShowSpeedControls(false);
+    return ToolBar1;
+}
+
+QWidget* TMainForm::CreateLeftPanel() {
+    auto* panel3 = new QWidget;
+    panel3->setObjectName("Panel3");
+    auto* layout = new QVBoxLayout(panel3);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    layout->addWidget(PageControl1);
+
+    Memo = new QPlainTextEdit;
+    Memo->setObjectName("Memo");
+    Memo->setFont(FixedFont(13));
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setTabChangesFocus(false);
+    Memo->setTabStopDistance(Memo->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+    Memo->setToolTip(QString::fromUtf8(kListingHint));
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* tabSheet1 = new QWidget;
+    tabSheet1->setObjectName("TabSheet1");
+    auto* sourceLayout = new QVBoxLayout(tabSheet1);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->addWidget(Memo);
+    PageControl1->addTab(tabSheet1, QStringLiteral("Sorgente Assembler"));
+
+    auto* tabSheet2 = new QWidget;
+    tabSheet2->setObjectName("TabSheet2");
+    auto* listingLayout = new QVBoxLayout(tabSheet2);
+    listingLayout->setContentsMargins(5, 2, 5, 5);
+    listingLayout->setSpacing(0);
+    Label49 = BlueLabel("Label49", QStringLiteral("Mem  EXA  BIN      DEC  ASCII Mnemonic"),
+                        FixedFont(16));
+    Label49->setContentsMargins(21, 0, 0, 0);
+    LBMemo = new ListingView;
+    LBMemo->setObjectName("LBMemo");
+    LBMemo->setFont(FixedFont(16));
+    LBMemo->setUniformItemSizes(true);
+    LBMemo->setSelectionMode(QAbstractItemView::SingleSelection);
+    LBMemo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBMemo->setToolTip(QString::fromUtf8(kListingHint));
+    LBMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    LBMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_model = new ListingModel(m_listing, m_state, this);
+    LBMemo->setModel(m_model);
+    LBMemo->setItemDelegate(new ListingDelegate(m_breakpoints, BreakpointGlyph(16), LBMemo));
+    listingLayout->addWidget(Label49);
+    listingLayout->addWidget(LBMemo, 1);
+    PageControl1->addTab(tabSheet2, QStringLiteral("Compilato Eseguibile"));
+    return panel3;
+}
+
+QWidget* TMainForm::CreateRightPanel() {
+    auto* panel2 = new QWidget;
+    panel2->setObjectName("Panel2");
+    panel2->setFixedWidth(324);
+    auto* layout = new QVBoxLayout(panel2);
+    // The register panel places its own frames; the buffers sit 5 pixels in.
+    layout->setContentsMargins(0, 0, 4, 4);
+    layout->setSpacing(0);
+
+    Panel = new RegisterPanel(m_state, panel2);
+    Panel->setObjectName("RegisterPanel");
+    layout->addWidget(Panel);
+    layout->addStretch(1);
+
+    auto* buffers = new QVBoxLayout;
+    buffers->setContentsMargins(5, 0, 0, 0);
+    buffers->setSpacing(0);
+    buffers->addWidget(BlueLabel("Label50", QStringLiteral("Buffer Input:"), FixedFont(16)));
+    Memo1 = BufferMemo("Memo1");
+    buffers->addWidget(Memo1);
+    buffers->addSpacing(4);
+    buffers->addWidget(BlueLabel("Label86", QStringLiteral("Buffer Output:"), FixedFont(16)));
+    Memo2 = BufferMemo("Memo2");
+    buffers->addWidget(Memo2);
+    layout->addLayout(buffers);
+    return panel2;
+}
+
+void TMainForm::CreateMenus() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    QAction* add = PopupMenu1->addAction(QStringLiteral("Aggiungi Segnalibro"));
+    add->setObjectName("AggiungiSegnalibro1");
+    VaialSegnalibro1 = PopupMenu1->addMenu(QStringLiteral("Vai al Segnalibro"));
+    VaialSegnalibro1->setObjectName("VaialSegnalibro1");
+    QAction* goTo = PopupMenu1->addAction(QString::fromUtf8("Posiziona all'indirizzo..."));
+    goTo->setObjectName("Vaiallindirizzo1");
+    QAction* toggle = PopupMenu1->addAction(QStringLiteral("BreakPoint Toggle"));
+    toggle->setObjectName("BreakPointToggle1");
+    connect(add, &QAction::triggered, this, &TMainForm::AggiungiSegnalibro1Click);
+    connect(goTo, &QAction::triggered, this, &TMainForm::Vaiallindirizzo1Click);
+    connect(toggle, &QAction::triggered, this, &TMainForm::BreakPointToggle1Click);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName("PopupMenu2");
+    QAction* insert = PopupMenu2->addAction(QStringLiteral("Inserisci stringa come byte"));
+    insert->setObjectName("Inseriscistringacomebyte1");
+    connect(insert, &QAction::triggered, this, &TMainForm::Inseriscistringacomebyte1Click);
+}
+
+void TMainForm::ConnectWidgets() {
+    connect(TBOpen, &QToolButton::clicked, this, &TMainForm::TBOpenClick);
+    connect(TBClose, &QToolButton::clicked, this, &TMainForm::TBCloseClick);
+    connect(TBSave, &QToolButton::clicked, this, &TMainForm::TBSaveClick);
+    connect(TBCompile, &QToolButton::clicked, this, &TMainForm::TBCompileClick);
+    connect(TBPlaySingle, &QToolButton::clicked, this, &TMainForm::TBPlaySingleClick);
+    connect(TBPlay, &QToolButton::clicked, this, &TMainForm::TBPlayClick);
+    connect(TBPause, &QToolButton::clicked, this, &TMainForm::TBPauseClick);
+    connect(TBStop, &QToolButton::clicked, this, &TMainForm::TBStopClick);
+    connect(TBPC, &QToolButton::clicked, this, &TMainForm::TBPCClick);
+    connect(TBSP, &QToolButton::clicked, this, &TMainForm::TBSPClick);
+    connect(ToolButton1, &QToolButton::clicked, this, &TMainForm::ToolButton1Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TMainForm::ToolButton4Click);
+    connect(ComboBox1, &QComboBox::activated, this, &TMainForm::ComboBox1Change);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Memo, &QPlainTextEdit::textChanged, this, &TMainForm::MemoChange);
+    connect(LBMemo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(LBMemo->viewport()->mapToGlobal(at)); });
+    connect(Memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(Memo->mapToGlobal(at)); });
+    // The window sees F8 and F9 before whichever control has the focus.
+    qApp->installEventFilter(this);
+}
+
+void TMainForm::ShowSpeedControls(bool shown) {
+    // The tool bar shows its widgets through their actions, but only at its next layout pass;
+    // the widgets are set at once so that the state is right as soon as the handler returns.
+    for (QAction* action : {m_speedLabelAction, m_speedComboAction}) {
+        action->setVisible(shown);
+    }
+    Label5->setVisible(shown);
+    ComboBox1->setVisible(shown);
+}
+
+void TMainForm::SetToolbarState(int state) {
+    if (state < ToolbarNoSource || state > ToolbarRunnable) {
+        return;
+    }
+    if (state == ToolbarNoSource) {
+        TBClose->setEnabled(false);
+        TBSave->setEnabled(false);
+        TBCompile->setEnabled(false);
+    }
+    const bool runnable = state == ToolbarRunnable;
+    for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {
+        button->setEnabled(runnable);
+    }
+    TBPause->setEnabled(false);
+    ShowSpeedControls(false);
+}
+
+}  // namespace tarvix
