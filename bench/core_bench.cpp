@@ -1,9 +1,9 @@
 // Raw speed of the machine and of the image loader, without the window.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "image/image_loader.h"
@@ -37,42 +37,35 @@ void BM_RegisterLoop(benchmark::State& bench) {
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
 
-// A full 65536-byte image with a typical source line on every statement's first byte.
-const std::filesystem::path& FullImage() {
-    static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "tarvix-bench-full.exx";
-        std::ofstream out(file, std::ios::binary);
-        out << "0000\r\n";
-        for (int i = 0; i < 0x10000; ++i) {
-            if (i % 4 == 0) {
-                out << "10 | LOOP" << i % 100 << ":  LDI 1234, R1    ; load the counter\r\n";
-            } else {
-                out << "3A | \r\n";
-            }
-        }
-        return file;
-    }();
+// A full 65536-byte image with a typical source line on every fourth byte, written by
+// bench/make_images.sh; the callgrind figures in bench/README.md use the same file.
+const std::string& FullImage() {
+    static const std::string path = std::string(TARVIX_BENCH_DATA) + "/full_image.exx";
     return path;
 }
 
-// The floor a loader cannot beat: read the file and split it into lines.
+// The floor a loader cannot beat, in this process and on the same bytes: read the file and split
+// it into lines with memchr, a CR before the LF cut off.
 void BM_ReadAndSplitLines(benchmark::State& bench) {
     std::string text;
     for (auto _ : bench) {
-        ReadFileBytes(FullImage(), text);
-        std::string_view rest(text);
+        if (!ReadFileBytes(FullImage(), text)) {
+            bench.SkipWithError("no bench/data/full_image.exx: run bench/make_images.sh");
+            return;
+        }
+        const char* pos = text.data();
+        const char* const end = pos + text.size();
         std::size_t lines = 0;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find_first_of("\r\n");
-            std::string_view line = rest.substr(0, end);
+        while (pos < end) {
+            const void* found = std::memchr(pos, '\n', static_cast<std::size_t>(end - pos));
+            const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+            std::string_view line(pos, static_cast<std::size_t>(stop - pos));
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
             benchmark::DoNotOptimize(line);
             ++lines;
-            if (end == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(
-                end +
-                (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1));
+            pos = stop + 1;
         }
         benchmark::DoNotOptimize(lines);
     }
@@ -84,7 +77,7 @@ void BM_LoadFullImage(benchmark::State& bench) {
     MemoryListing listing;
     for (auto _ : bench) {
         if (!LoadExecutableImage(FullImage(), *state, listing).Ok()) {
-            bench.SkipWithError("load failed");
+            bench.SkipWithError("cannot load bench/data/full_image.exx: run bench/make_images.sh");
             return;
         }
     }

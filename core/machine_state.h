@@ -47,4 +47,8 @@ struct MachineState {
     void DecrementSP() { SP = SP == 0 ? 0xFFFE : SP - 1; }
 };
 
+// PC 0, IR 0 and SP kInitialSP, as at start-up and again when an image is loaded or closed.
+// Nothing else is touched.
+void ResetStartUpRegisters(MachineState& state);
+
 }  // namespace tarvix

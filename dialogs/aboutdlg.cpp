@@ -147,7 +147,7 @@ void TAbout::CreateWidgets() {
 }
 
 void TAbout::ConnectWidgets() {
-    connect(BitBtn1, &QPushButton::clicked, this, &TAbout::AnswerOk);
+    ConnectAnswerButtons(BitBtn1, nullptr);
     connect(Label2, &TLinkLabel::clicked, this, &TAbout::Label2Click);
     connect(Label5, &TLinkLabel::clicked, this, &TAbout::Label5Click);
     connect(Label6, &TLinkLabel::clicked, this, &TAbout::Label6Click);

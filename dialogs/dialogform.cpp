@@ -18,8 +18,14 @@ QFont TDialogForm::DesignFont() {
     return font;
 }
 
-void TDialogForm::SetCancelButton(QAbstractButton* button) {
-    m_cancelButton = button;
+void TDialogForm::FormShow() {}
+
+void TDialogForm::ConnectAnswerButtons(QAbstractButton* ok, QAbstractButton* cancel) {
+    connect(ok, &QAbstractButton::clicked, this, &TDialogForm::AnswerOk);
+    if (cancel) {
+        connect(cancel, &QAbstractButton::clicked, this, &TDialogForm::AnswerCancel);
+    }
+    m_cancelButton = cancel;
 }
 
 void TDialogForm::AnswerOk() {
@@ -34,6 +40,11 @@ void TDialogForm::AnswerCancel() {
 // the close box is left.
 void TDialogForm::reject() {
     done(ResultClosed);
+}
+
+void TDialogForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);  // centres the dialog
 }
 
 void TDialogForm::keyPressEvent(QKeyEvent* event) {

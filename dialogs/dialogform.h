@@ -23,9 +23,17 @@ public:
     void reject() override;
 
 protected:
-    void SetCancelButton(QAbstractButton* button);
+    // Runs before every show and before the centring, so a dialog that sizes itself to its
+    // content is centred with its new size. Does nothing unless a dialog needs it.
+    virtual void FormShow();
+
+    // The answer buttons: ok answers ResultOk, cancel ResultCancel and is the button Escape
+    // presses. A dialog without a cancel button passes nullptr, and Escape does nothing there.
+    void ConnectAnswerButtons(QAbstractButton* ok, QAbstractButton* cancel);
     void AnswerOk();
     void AnswerCancel();
+
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     // The designed font: the system's family at 13 pixels, so the designed sizes fit.

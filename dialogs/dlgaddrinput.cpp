@@ -65,7 +65,6 @@ void TAddrInput::CreateWidgets() {
                               QStringLiteral("Annulla"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFixedSize(91, 25);
-    SetCancelButton(BitBtn2);
 
     auto* field = new QHBoxLayout;
     field->addSpacing(9);
@@ -88,13 +87,14 @@ void TAddrInput::CreateWidgets() {
 }
 
 void TAddrInput::ConnectWidgets() {
-    connect(BitBtn1, &QPushButton::clicked, this, &TAddrInput::AnswerOk);
-    connect(BitBtn2, &QPushButton::clicked, this, &TAddrInput::AnswerCancel);
+    ConnectAnswerButtons(BitBtn1, BitBtn2);
 }
 
-void TAddrInput::showEvent(QShowEvent* event) {
-    FormShow();
-    TDialogForm::showEvent(event);
+std::optional<QString> TAddrInput::AskAddress() {
+    if (exec() != ResultOk) {
+        return std::nullopt;
+    }
+    return Edit1->text();
 }
 
 void TAddrInput::FormShow() {

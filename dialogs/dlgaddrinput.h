@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "dialogs/dialogform.h"
 
 class QLabel;
@@ -9,12 +11,16 @@ class QPushButton;
 namespace tarvix {
 
 // Asks for a memory address for the listing's go-to command. The last address entered is offered
-// again, selected, so typing replaces it. "Vai" answers 1, "Annulla" 3.
+// again, selected, so typing replaces it. "Vai" answers ResultOk, "Annulla" ResultCancel.
 class TAddrInput : public TDialogForm {
     Q_OBJECT
 
 public:
     explicit TAddrInput(QWidget* parent = nullptr);
+
+    // Shows the dialog modally: the text typed when the answer is "Vai" (maybe empty), nothing
+    // when the user cancelled or closed it.
+    std::optional<QString> AskAddress();
 
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -22,12 +28,11 @@ public:
     QPushButton* BitBtn2 = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void CreateWidgets();
     void ConnectWidgets();
-    void FormShow();
 };
 
 }  // namespace tarvix

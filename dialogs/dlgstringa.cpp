@@ -47,7 +47,6 @@ void TInputStringa::CreateWidgets() {
                               QStringLiteral("Annulla inserimento"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFixedSize(156, 29);
-    SetCancelButton(BitBtn2);
 
     auto* fields = new QGridLayout(Bevel1);
     fields->setContentsMargins(13, 11, 13, 4);
@@ -74,13 +73,14 @@ void TInputStringa::CreateWidgets() {
 }
 
 void TInputStringa::ConnectWidgets() {
-    connect(BitBtn1, &QPushButton::clicked, this, &TInputStringa::AnswerOk);
-    connect(BitBtn2, &QPushButton::clicked, this, &TInputStringa::AnswerCancel);
+    ConnectAnswerButtons(BitBtn1, BitBtn2);
 }
 
-void TInputStringa::showEvent(QShowEvent* event) {
-    FormShow();
-    TDialogForm::showEvent(event);
+std::optional<StringRequest> TInputStringa::AskString() {
+    if (exec() != ResultOk) {
+        return std::nullopt;
+    }
+    return StringRequest{Edit1->text(), CheckBox1->isChecked()};
 }
 
 void TInputStringa::FormShow() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "dialogs/dialogform.h"
 
 class QCheckBox;
@@ -10,13 +12,24 @@ class QPushButton;
 
 namespace tarvix {
 
+// What the user asked to insert.
+struct StringRequest {
+    QString text;
+    bool terminator = true;  // a zero byte after the string
+};
+
 // Asks for a string to insert into the source as byte directives. Every use starts with an empty
-// string and the terminator ticked. "Inserisci stringa" answers 1, "Annulla inserimento" 3.
+// string and the terminator ticked. "Inserisci stringa" answers ResultOk, "Annulla inserimento"
+// ResultCancel.
 class TInputStringa : public TDialogForm {
     Q_OBJECT
 
 public:
     explicit TInputStringa(QWidget* parent = nullptr);
+
+    // Shows the dialog modally: the string and the terminator's tick when the answer is
+    // "Inserisci stringa", nothing when the user cancelled or closed it.
+    std::optional<StringRequest> AskString();
 
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -26,12 +39,11 @@ public:
     QPushButton* BitBtn2 = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void CreateWidgets();
     void ConnectWidgets();
-    void FormShow();
 };
 
 }  // namespace tarvix

@@ -3,7 +3,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "resources/glyphs.h"
 
@@ -22,6 +26,12 @@ constexpr int kBottomFrameHeight = 52;
 constexpr int kOkLeftTwoButtons = 150;
 constexpr int kOkLeftAlone = 222;  // centred under the message frame
 constexpr int kCancelLeft = 294;
+constexpr int kTextLeft = 99;
+constexpr int kTextTop = 8;
+// Room kept on screen for the window's title bar and border, which the dialog does not measure.
+constexpr int kWindowFrameAllowance = 48;
+
+static_assert(IconStop < MessageSignCount, "every sign of the dialog has its glyph");
 
 QFrame* NewBevel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
     auto* bevel = new QFrame(parent);
@@ -84,7 +94,6 @@ void TDlgMsg::CreateWidgets() {
                               QStringLiteral("Annulla"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(kCancelLeft, 182, 92, 28);
-    SetCancelButton(BitBtn2);
 
     LaMsg = new QLabel(this);
     LaMsg->setObjectName(QStringLiteral("LaMsg"));
@@ -98,7 +107,17 @@ void TDlgMsg::CreateWidgets() {
     QPalette red = LaMsg->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     LaMsg->setPalette(red);
-    LaMsg->move(99, 8);
+    // The message scrolls inside the dialog when it is taller than the screen allows, so that the
+    // buttons always stay in view.
+    m_textArea = new QScrollArea(this);
+    m_textArea->setObjectName(QStringLiteral("MessageArea"));
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setWidgetResizable(false);
+    m_textArea->viewport()->setAutoFillBackground(false);
+    m_textArea->setWidget(LaMsg);
+    LaMsg->setAutoFillBackground(false);
+    m_textArea->move(kTextLeft, kTextTop);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -112,8 +131,7 @@ void TDlgMsg::CreateWidgets() {
 }
 
 void TDlgMsg::ConnectWidgets() {
-    connect(BitBtn1, &QPushButton::clicked, this, &TDlgMsg::AnswerOk);
-    connect(BitBtn2, &QPushButton::clicked, this, &TDlgMsg::AnswerCancel);
+    ConnectAnswerButtons(BitBtn1, BitBtn2);
 }
 
 int TDlgMsg::Show(int iconIndex, bool okOnly, const QString& headline, const QString& body) {
@@ -122,11 +140,6 @@ int TDlgMsg::Show(int iconIndex, bool okOnly, const QString& headline, const QSt
     LaMsg->setText(headline);
     LaMsg->setText(LaMsg->text() + body);
     return exec();
-}
-
-void TDlgMsg::showEvent(QShowEvent* event) {
-    FormShow();
-    TDialogForm::showEvent(event);  // centres with the new height
 }
 
 void TDlgMsg::FormShow() {
@@ -141,9 +154,21 @@ void TDlgMsg::FormShow() {
     BitBtn1->move(OkOnly ? kOkLeftAlone : kOkLeftTwoButtons, BitBtn1->y());
 
     LaMsg->setText(DisplayLineBreaks(LaMsg->text()));
+    LaMsg->setFixedWidth(kLabelWidth);
     LaMsg->resize(kLabelWidth, LaMsg->heightForWidth(kLabelWidth));
+    int textHeight = LaMsg->height();
+    const int maxTextHeight = MaxTextHeight();
+    if (textHeight > maxTextHeight) {
+        // The scroll bar takes its width from the text, which wraps again to make room for it.
+        const int width = kLabelWidth - m_textArea->verticalScrollBar()->sizeHint().width();
+        LaMsg->setFixedWidth(width);
+        LaMsg->resize(width, LaMsg->heightForWidth(width));
+        textHeight = maxTextHeight;
+    }
+    m_textArea->resize(kLabelWidth, textHeight);
+    m_textArea->verticalScrollBar()->setValue(0);
 
-    const int height = LaMsg->height() + kHeightAboveText;
+    const int height = textHeight + kHeightAboveText;
     setFixedSize(kWidth, height);
     BitBtn1->move(BitBtn1->x(), height - kButtonsFromBottom);
     BitBtn2->move(BitBtn2->x(), height - kButtonsFromBottom);
@@ -153,6 +178,16 @@ void TDlgMsg::FormShow() {
 
     // Enter answers "Conferma" even if the last use left the focus on "Annulla".
     BitBtn1->setFocus();
+}
+
+int TDlgMsg::MaxTextHeight() const {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return QWIDGETSIZE_MAX;
+    }
+    const int available = shownOn->availableGeometry().height();
+    return std::max(LaMsg->fontMetrics().lineSpacing(),
+                    available - kHeightAboveText - kWindowFrameAllowance);
 }
 
 }  // namespace tarvix

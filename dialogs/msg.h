@@ -8,6 +8,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tarvix {
 
@@ -15,9 +16,14 @@ namespace tarvix {
 // message shows as one line break and "\n\r\n\r" leaves one empty line.
 QString DisplayLineBreaks(const QString& text);
 
+// The signs of the message dialog, for IconIndex.
+inline constexpr int IconWarning = 0;  // warning triangle
+inline constexpr int IconNoEntry = 1;
+inline constexpr int IconStop = 2;
+
 // The one dialog for warnings, confirmations and errors: a sign on the left, the message in bold
-// red on the right, "Conferma" (1) and "Annulla" (3) or "Conferma" alone. Its height follows the
-// wrapped message.
+// red on the right, "Conferma" (ResultOk) and "Annulla" (ResultCancel) or "Conferma" alone. Its
+// height follows the wrapped message.
 class TDlgMsg : public TDialogForm {
     Q_OBJECT
 
@@ -25,8 +31,8 @@ public:
     explicit TDlgMsg(QWidget* parent = nullptr);
 
     // The caller's steps in one: sets IconIndex and OkOnly, the text to headline + body, shows
-    // the dialog modally and returns its result (1 Conferma or Enter, 3 Annulla or Escape,
-    // 2 close box).
+    // the dialog modally and returns its result (ResultOk for Conferma or Enter, ResultCancel for
+    // Annulla or Escape, ResultClosed for the close box).
     int Show(int iconIndex, bool okOnly, const QString& headline, const QString& body);
 
     QPushButton* BitBtn1 = nullptr;
@@ -37,18 +43,21 @@ public:
     QFrame* Bevel2 = nullptr;
     QFrame* Bevel3 = nullptr;
     QFrame* Bevel4 = nullptr;
-    QList<QPixmap> ImageList1;  // 0 warning triangle, 1 no-entry, 2 stop sign
+    QList<QPixmap> ImageList1;  // indexed by IconWarning, IconNoEntry, IconStop
 
     bool OkOnly = false;
-    int IconIndex = 0;
+    int IconIndex = IconWarning;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void CreateWidgets();
     void ConnectWidgets();
-    void FormShow();
+    // The tallest the message may be for the dialog to fit the screen it is shown on.
+    int MaxTextHeight() const;
+
+    QScrollArea* m_textArea = nullptr;
 };
 
 }  // namespace tarvix

@@ -20,7 +20,7 @@ struct LastShownValues {
 };
 
 enum class LabelColour {
-    WindowText,  // the platform's text colour: PC and IR, never recoloured
+    WindowText,  // the palette's text colour: PC and IR, never recoloured
     Black,       // unchanged
     Blue,        // written with the value it already held
     Red,         // changed

@@ -29,7 +29,6 @@ public:
 
     // The compile and close commands set the previous SP together with SP.
     LastShownValues& LastShown() { return m_last; }
-    const PanelContent& Content() const { return m_content; }
 
 private:
     QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int chars);

@@ -1,5 +1,7 @@
 #include "display/register_text.h"
 
+#include "core/hex_text.h"
+
 namespace tarvix {
 
 namespace {
@@ -25,14 +27,11 @@ std::string FormatWordChars(unsigned value) {
 }
 
 std::string RegisterText(unsigned value, bool withChars) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const unsigned word = value & 0xFFFF;
 
     std::string text;
     text.reserve(33);
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        text += kHex[(word >> shift) & 0xF];
-    }
+    AppendHexDigits(text, word, 4);
     text += "  ";
     text += FormatBinary16(word);
     text += "  ";

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <optional>
 #include <string>
 
 #include "core/string_buffers.h"
@@ -42,11 +43,13 @@ public:
     TemporaryFiles(const TemporaryFiles&) = delete;
     TemporaryFiles& operator=(const TemporaryFiles&) = delete;
 
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
     // The first file that is still there afterwards, or an empty name.
     QString RemoveAll() const {
         QString stuck;
         for (const char* name : kTemporaries) {
-            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            const QString path = Path(name);
             if (!QFile::remove(path) && QFileInfo::exists(path) && stuck.isEmpty()) {
                 stuck = path;
             }
@@ -160,8 +163,8 @@ bool CrashCode(int code) {
 #endif
 }
 
-QString CrashDescription(const QProcess& process, int code) {
-    if (process.exitStatus() == QProcess::CrashExit) {
+QString CrashDescription(bool crashExit, int code) {
+    if (crashExit) {
         return QStringLiteral("il processo è stato terminato dal sistema");
     }
 #ifdef Q_OS_WIN
@@ -266,20 +269,25 @@ QString ShownOutput(const QString& output) {
                        .arg(italian.toString(end), italian.toString(output.size()));
 }
 
-CompileResult CompileWithAssembler(const QString& programDirName, const QString& sourceName,
-                                   int timeoutMs, const QString& workDirName) {
-    CompileResult result;
-    const SourceNames names = SplitSourceName(sourceName);
-    const QDir current = QDir::current();
-    const QString sourcePath = current.absoluteFilePath(names.SourcePath());
-    result.imagePath = current.absoluteFilePath(names.ImagePath());
-    const QString programDir = QDir(programDirName).absolutePath();
-    const QString workDir = workDirName.isEmpty() ? programDir : QDir(workDirName).absolutePath();
-    const QDir dir(workDir);
-    const TemporaryFiles temporaries(dir);
-    QDir::setCurrent(workDir);
+namespace {
+
+// How the interpreter's run ended. Its exit code and what it wrote go into the CompileResult.
+struct RunEnd {
+    bool started = false;
+    // When it did not start: the interpreter and the system's reason.
+    QString program;
+    QString startError;
+    bool timedOut = false;
+    bool crashExit = false;   // ended by the system rather than by exiting
+    bool outputRead = false;  // Output.txt was there
+};
+
+// Clears the work folder of an earlier run's files and writes this run's: the source under its
+// temporary name and the batch file. Returns the failure, or nothing when both are in place.
+std::optional<CompileResult> WriteInputs(const CompileResult& result, const TemporaryFiles& files,
+                                         const QString& sourcePath) {
     // A stale image from an interrupted run must not pass for this run's.
-    if (const QString stuck = temporaries.RemoveAll(); !stuck.isEmpty()) {
+    if (const QString stuck = files.RemoveAll(); !stuck.isEmpty()) {
         return Fail(result, CompileOutcome::CannotCreateFile,
                     QStringLiteral("Il file temporaneo %1 non può essere eliminato.")
                         .arg(NativePath(stuck)),
@@ -299,52 +307,71 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
                     Stage::BeforeRun);
     }
     QString reason;
-    const QString tmpSource = dir.filePath(QString::fromLatin1(kTmpSourceName));
+    const QString tmpSource = files.Path(kTmpSourceName);
     if (!WriteWhole(tmpSource, sourceBytes, &reason)) {
         return Fail(result, CompileOutcome::CannotCreateFile, CannotCreate(tmpSource, reason),
                     Stage::BeforeRun);
     }
-    const QString batch = dir.filePath(QString::fromLatin1(kBatchName));
+    const QString batch = files.Path(kBatchName);
     if (!WriteWhole(batch, QByteArray(kBatchLine), &reason)) {
         return Fail(result, CompileOutcome::CannotCreateFile, CannotCreate(batch, reason),
                     Stage::BeforeRun);
     }
+    return std::nullopt;
+}
 
+// Runs the batch file and waits for it at most timeoutMs, then stops it. Puts the exit code, the
+// interpreter's messages and Output.txt into result.
+RunEnd RunInterpreter(CompileResult& result, const TemporaryFiles& files, const QString& programDir,
+                      const QString& workDir, int timeoutMs) {
+    RunEnd run;
     QProcess process;
     PrepareInterpreter(process, programDir, workDir);
     process.start();
     if (!process.waitForStarted()) {
-        return Fail(result, CompileOutcome::NotStarted,
-                    QStringLiteral("Non è stato possibile avviare l'interprete dei comandi "
-                                   "%1:\n\r%2")
-                        .arg(NativePath(process.program()), process.errorString()),
-                    Stage::BeforeRun);
+        run.program = NativePath(process.program());
+        run.startError = process.errorString();
+        return run;
     }
-    const bool timedOut = !process.waitForFinished(timeoutMs);
-    if (timedOut) {
+    run.started = true;
+    run.timedOut = !process.waitForFinished(timeoutMs);
+    if (run.timedOut) {
         Stop(process);
     }
+    run.crashExit = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
     result.errorOutput =
         ErrorTextFromBytes(process.readAllStandardOutput() + process.readAllStandardError());
 
-    QFile output(dir.filePath(QString::fromLatin1(kOutputName)));
-    const bool outputRead = output.open(QIODevice::ReadOnly);
-    if (outputRead) {
+    QFile output(files.Path(kOutputName));
+    run.outputRead = output.open(QIODevice::ReadOnly);
+    if (run.outputRead) {
         result.outputText = OutputTextFromBytes(output.readAll());
-        output.close();
     }
+    return run;
+}
 
-    if (timedOut) {
+// What the run's end and its output say. Returns the failure, or nothing when the assembler
+// reported success and its image is to be copied.
+std::optional<CompileResult> ClassifyRun(const CompileResult& result, const RunEnd& run,
+                                         const QString& programDir, int timeoutMs) {
+    if (!run.started) {
+        return Fail(result, CompileOutcome::NotStarted,
+                    QStringLiteral("Non è stato possibile avviare l'interprete dei comandi "
+                                   "%1:\n\r%2")
+                        .arg(run.program, run.startError),
+                    Stage::BeforeRun);
+    }
+    if (run.timedOut) {
         return Fail(result, CompileOutcome::TimedOut,
                     QStringLiteral("L'assembler non è terminato entro %1 secondi ed è stato "
                                    "fermato.")
                         .arg(QLocale(QLocale::Italian).toString(timeoutMs / 1000.0)));
     }
-    if (process.exitStatus() == QProcess::CrashExit || CrashCode(result.exitCode)) {
+    if (run.crashExit || CrashCode(result.exitCode)) {
         return Fail(result, CompileOutcome::Crashed,
                     QStringLiteral("L'assembler si è interrotto in modo anomalo (%1).")
-                        .arg(CrashDescription(process, result.exitCode)));
+                        .arg(CrashDescription(run.crashExit, result.exitCode)));
     }
     if (NotFoundCode(result.exitCode) || NotExecutableCode(result.exitCode)) {
         if (AssemblerFileExists(QDir(programDir))) {
@@ -359,23 +386,28 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
                                    "nella cartella del programma (%1).")
                         .arg(NativePath(programDir)));
     }
-    if (!outputRead) {
+    if (!run.outputRead) {
         return Fail(result, CompileOutcome::NotStarted,
                     QStringLiteral("L'interprete dei comandi non ha creato il file %1: "
                                    "l'assembler non è stato eseguito.")
                         .arg(QString::fromLatin1(kOutputName)));
     }
     if (!IsSuccessfulOutput(result.outputText)) {
-        result.outcome = CompileOutcome::AssemblyFailed;
-        result.message =
-            QStringLiteral("Copilation ERROR\n\r\n\r") + ShownOutput(result.outputText);
-        if (!result.errorOutput.isEmpty()) {
-            result.message += QStringLiteral("\r\n") + ShownOutput(result.errorOutput);
+        CompileResult failed = result;
+        failed.outcome = CompileOutcome::AssemblyFailed;
+        failed.message =
+            QStringLiteral("Copilation ERROR\n\r\n\r") + ShownOutput(failed.outputText);
+        if (!failed.errorOutput.isEmpty()) {
+            failed.message += QStringLiteral("\r\n") + ShownOutput(failed.errorOutput);
         }
-        return result;
+        return failed;
     }
+    return std::nullopt;
+}
 
-    QFile image(dir.filePath(QString::fromLatin1(kTmpImageName)));
+// Copies the image the assembler wrote beside the source; a short output without one fails too.
+CompileResult CopyImage(CompileResult result, const TemporaryFiles& files) {
+    QFile image(files.Path(kTmpImageName));
     if (!image.open(QIODevice::ReadOnly)) {
         return Fail(result, CompileOutcome::NoImage,
                     QStringLiteral("L'assembler è terminato senza scrivere l'immagine "
@@ -395,6 +427,30 @@ CompileResult CompileWithAssembler(const QString& programDirName, const QString&
     return result;
 }
 
+}  // namespace
+
+CompileResult CompileWithAssembler(const QString& programDirName, const QString& sourceName,
+                                   int timeoutMs, const QString& workDirName) {
+    CompileResult result;
+    const SourceNames names = SplitSourceName(sourceName);
+    const QDir current = QDir::current();
+    const QString sourcePath = current.absoluteFilePath(names.SourcePath());
+    result.imagePath = current.absoluteFilePath(names.ImagePath());
+    const QString programDir = QDir(programDirName).absolutePath();
+    const QString workDir = workDirName.isEmpty() ? programDir : QDir(workDirName).absolutePath();
+    const TemporaryFiles files{QDir(workDir)};
+    QDir::setCurrent(workDir);
+
+    if (auto failed = WriteInputs(result, files, sourcePath)) {
+        return *std::move(failed);
+    }
+    const RunEnd run = RunInterpreter(result, files, programDir, workDir, timeoutMs);
+    if (auto failed = ClassifyRun(result, run, programDir, timeoutMs)) {
+        return *std::move(failed);
+    }
+    return CopyImage(std::move(result), files);
+}
+
 int ErrorLineNumber(const QString& outputText) {
     // 1-based p of the marker (0 when absent); the number is read from 1-based p + 14.
     const qsizetype p = outputText.indexOf(QStringLiteral("ERROR AT LINE")) + 1;
@@ -407,32 +463,32 @@ int ErrorLineNumber(const QString& outputText) {
     return ok ? line : 1;
 }
 
+namespace {
+
+// Where the line from `from` ends: its line break, or the end of the text.
+int LineEnd(const QString& text, int from) {
+    while (from < text.size() && LineBreakLength(text, from) == 0) {
+        ++from;
+    }
+    return from;
+}
+
+}  // namespace
+
 TextSelection ErrorLineSelection(const QString& text, int line) {
     const auto size = static_cast<int>(text.size());
     if (line < 1) {
         return {0, 0};
     }
-    const auto lineEnd = [&](int from) {
-        while (from < size && LineBreakLength(text, from) == 0) {
-            ++from;
-        }
-        return from;
-    };
     int lineStart = 0;
-    int breakBefore = 0;
     for (int current = 1; current < line; ++current) {
-        breakBefore = lineEnd(lineStart);
-        if (breakBefore == size) {
+        const int lineBreak = LineEnd(text, lineStart);
+        if (lineBreak == size) {
             return {size, 0};  // no such line: the caret goes to the end
         }
-        lineStart = breakBefore + static_cast<int>(LineBreakLength(text, breakBefore));
+        lineStart = lineBreak + static_cast<int>(LineBreakLength(text, lineBreak));
     }
-    const int end = lineEnd(lineStart);
-    if (line == 1) {
-        const int breakAfter = end < size ? static_cast<int>(LineBreakLength(text, end)) : 0;
-        return {0, end + breakAfter};
-    }
-    return {breakBefore, end - breakBefore};
+    return {lineStart, LineEnd(text, lineStart) - lineStart};
 }
 
 }  // namespace tarvix

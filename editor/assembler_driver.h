@@ -94,11 +94,11 @@ struct TextSelection {
     int length = 0;
 };
 
-// The selection that shows line `line` (1-based) of a text: the line break before it and the
-// line, or for line 1 the line and the break after it. Breaks keep the width they have in the
-// text, so a CR LF text gives positions that count each break as two characters and QPlainTextEdit
-// text ("\n" or U+2029) gives positions for its cursor; the characters selected are the same. A
-// line beyond the text puts the caret at the end; a line below 1 puts it at the start.
+// The selection that shows line `line` (1-based) of a text: the line itself, from its first to
+// its last character, so that a fix typed over it stays on that line. Breaks keep the width they
+// have in the text, so a CR LF text gives positions that count each break as two characters and
+// QPlainTextEdit text ("\n" or U+2029) gives positions for its cursor; the characters selected are
+// the same. A line beyond the text puts the caret at the end; a line below 1 puts it at the start.
 TextSelection ErrorLineSelection(const QString& text, int line);
 
 }  // namespace tarvix

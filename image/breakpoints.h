@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,5 @@ private:
 
 // A bookmark's caption: the row index as "%4.4x" writes it ("FFFFFFFF" for no row).
 std::string BookmarkCaption(int index);
-
-// Hexadecimal text as the platform reads "$" + text, after every "&" is dropped: one to eight
-// digits, eight wrapping to a negative value. Nullopt when it is not a number.
-std::optional<int> ParseHexInteger(std::string text);
-// "'$text' is not a valid integer value", the message for text that did not convert.
-std::string HexConversionError(std::string text);
 
 }  // namespace tarvix

@@ -1,75 +1,66 @@
 #include "image/image_loader.h"
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <system_error>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include "core/hex_text.h"
 #include "image/listing_text.h"
 
 namespace tarvix {
 
 namespace {
 
+// The first CR or LF in [from, end), or end. Sixteen bytes at a time where the host has SSE2 (every
+// x86-64): a line costs a compare or two instead of a call per kind of line end, which is what
+// keeps a load near the cost of a plain memchr split.
+const char* FindLineEnd(const char* from, const char* end) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int ends =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (ends != 0) {
+            return from + std::countr_zero(static_cast<unsigned>(ends));
+        }
+    }
+#endif
+    while (from != end && *from != '\r' && *from != '\n') {
+        ++from;
+    }
+    return from;
+}
+
 // Splits at CR LF, lone LF or lone CR; a line end after the last line starts no further line.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : m_text(text) {}
+    explicit LineReader(std::string_view text)
+        : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
     bool Next(std::string_view& line) {
-        if (m_pos >= m_text.size()) {
+        if (m_pos == m_end) {
             return false;
         }
-        std::size_t end = m_pos;
-        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r') {
-            ++end;
-        }
-        line = m_text.substr(m_pos, end - m_pos);
-        m_pos = end;
-        if (m_pos < m_text.size()) {
-            m_pos += m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n'
-                         ? 2
-                         : 1;
+        const char* stop = FindLineEnd(m_pos, m_end);
+        line = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
+        m_pos = stop;
+        if (m_pos != m_end) {
+            m_pos += *m_pos == '\r' && m_pos + 1 != m_end && m_pos[1] == '\n' ? 2 : 1;
         }
         return true;
     }
 
 private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    const char* m_pos;
+    const char* m_end;
 };
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// Hexadecimal text as the platform's conversion of "$" + field reads it; false when not a number.
-bool ParseHex(std::string_view field, unsigned& value) {
-    if (field.empty()) {
-        return false;
-    }
-    value = 0;
-    for (char c : field) {
-        const int digit = HexValue(c);
-        if (digit < 0) {
-            return false;
-        }
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return true;
-}
-
-std::string ConversionError(std::string_view field) {
-    return "'$" + std::string(field) + "' is not a valid integer value";
-}
 
 LoadResult Fail(LoadStatus status, std::string message, int line, MachineState& state,
                 MemoryListing& listing) {
@@ -91,12 +82,14 @@ LoadResult LoadImageText(std::string_view text, MachineState& state, MemoryListi
     if (!lines.Next(header) || header.size() != 4) {
         return Fail(LoadStatus::InvalidFile, "File non valido", 0, state, listing);
     }
-    unsigned start = 0;
-    if (!ParseHex(header, start)) {
-        return Fail(LoadStatus::BadNumber, ConversionError(header), 1, state, listing);
+    // The header is one to four hexadecimal digits, a byte field one or two, nothing else; a
+    // field that is not a number is quoted as it stands.
+    const std::optional<std::uint32_t> start = ParseHexField<4>(header);
+    if (!start) {
+        return Fail(LoadStatus::BadNumber, InvalidIntegerMessage(header), 1, state, listing);
     }
 
-    listing.BeginReplace();
+    listing.BeginReplace(text.size());
     std::size_t address = 0;
     std::string_view line;
     while (lines.Next(line)) {
@@ -105,17 +98,18 @@ LoadResult LoadImageText(std::string_view text, MachineState& state, MemoryListi
             return Fail(LoadStatus::InvalidFile, "File non valido", lineNumber, state, listing);
         }
         const std::string_view field = line.substr(0, 2);
-        unsigned byte = 0;
-        if (!ParseHex(field, byte)) {
-            return Fail(LoadStatus::BadNumber, ConversionError(field), lineNumber, state, listing);
+        const std::optional<std::uint32_t> byte = ParseHexField<2>(field);
+        if (!byte) {
+            return Fail(LoadStatus::BadNumber, InvalidIntegerMessage(field), lineNumber, state,
+                        listing);
         }
-        state.Memory[address] = static_cast<std::uint8_t>(byte);
+        state.Memory[address] = static_cast<std::uint8_t>(*byte);
         listing.AddImageRow(line.size() > 5 ? line.substr(5, kMaxListingText) : std::string_view());
         ++address;
     }
     std::fill(state.Memory.begin() + static_cast<std::ptrdiff_t>(address), state.Memory.end(), 0);
     listing.FinishReplace();
-    state.PC = static_cast<std::uint16_t>(start);
+    state.PC = static_cast<std::uint16_t>(*start);
     state.StartAddress = state.PC;
     return LoadResult{};
 }

@@ -28,13 +28,13 @@ struct LoadResult {
 
 constexpr int kMaxImageBytes = 0x10000;
 
+// The whole file, byte for byte; false when it cannot be read.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& text);
+
 // Reads an executable image into memory from address 0 and replaces every listing row. On success
 // PC and StartAddress hold the header's address; on any failure memory is zero, every row empty
 // and PC and StartAddress 0. InputAvailable is cleared either way. Registers, SP, IR and the flags
 // are left alone.
-// The whole file, byte for byte; false when it cannot be read.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& text);
-
 LoadResult LoadImageText(std::string_view text, MachineState& state, MemoryListing& listing);
 LoadResult LoadExecutableImage(const std::filesystem::path& path, MachineState& state,
                                MemoryListing& listing);

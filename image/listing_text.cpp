@@ -1,25 +1,15 @@
 #include "image/listing_text.h"
 
+#include "core/hex_text.h"
+
 namespace tarvix {
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
-
 void FormatByteColumnsInto(std::uint16_t address, std::uint8_t byte, char* out) {
-    out[0] = kHexDigits[address >> 12];
-    out[1] = kHexDigits[(address >> 8) & 0xF];
-    out[2] = kHexDigits[(address >> 4) & 0xF];
-    out[3] = kHexDigits[address & 0xF];
+    WriteHexDigits(address, 4, out);
     out[4] = out[5] = ' ';
-    out[6] = kHexDigits[byte >> 4];
-    out[7] = kHexDigits[byte & 0xF];
+    WriteHexDigits(byte, 2, out + 6);
     out[8] = out[9] = ' ';
-    for (int bit = 0; bit < 8; ++bit) {
-        out[10 + bit] = (byte >> (7 - bit)) & 1 ? '1' : '0';
-    }
+    ByteToBinary(byte).copy(out + 10, 8);
     out[18] = out[19] = ' ';
     out[20] = byte >= 100 ? static_cast<char>('0' + byte / 100) : ' ';
     out[21] = byte >= 10 ? static_cast<char>('0' + byte / 10 % 10) : ' ';

@@ -8,12 +8,16 @@ namespace tarvix {
 
 MemoryListing::MemoryListing() : m_kind(kRows, RowKind::Empty), m_start(kRows + 1, 0) {}
 
-std::string_view MemoryListing::ListingText(std::uint16_t address) const {
+std::string_view MemoryListing::RawText(std::uint16_t address) const {
+    return std::string_view(m_texts).substr(m_start[address],
+                                            m_start[address + 1] - m_start[address]);
+}
+
+std::string MemoryListing::ListingText(std::uint16_t address) const {
     if (m_kind[address] != RowKind::Image) {
         return {};
     }
-    return std::string_view(m_texts).substr(m_start[address],
-                                            m_start[address + 1] - m_start[address]);
+    return NormalizeListingText(RawText(address));
 }
 
 std::string MemoryListing::RowText(std::uint16_t address, const MachineState& state) const {
@@ -23,9 +27,13 @@ std::string MemoryListing::RowText(std::uint16_t address, const MachineState& st
         case RowKind::Rebuilt:
             return FormatByteColumns(address, state.Memory[address]);
         case RowKind::Image: {
-            std::string text = FormatByteColumns(address, state.Memory[address]);
+            const std::string_view raw = RawText(address);
+            std::string text;
+            text.reserve(kByteColumnsWidth + 2 + kLabelFieldWidth + raw.size());
+            text.resize(kByteColumnsWidth);
+            FormatByteColumnsInto(address, state.Memory[address], text.data());
             text += "  ";
-            text += ListingText(address);
+            AppendNormalizedListingText(raw, text);
             return text;
         }
     }
@@ -62,23 +70,19 @@ void MemoryListing::Clear() {
     }
 }
 
-void MemoryListing::BeginReplace() {
+void MemoryListing::BeginReplace(std::size_t rawTextBytes) {
     if (m_observer != nullptr) {
         m_observer->RowsAboutToBeReplaced(kRows);
     }
     m_texts.clear();
+    m_texts.reserve(std::min(rawTextBytes, std::size_t{kRows} * kMaxListingText));
     m_imageRows = 0;
     m_start[0] = 0;
     m_replacing = true;
 }
 
-void MemoryListing::AddImageRow(std::string_view rawText) {
-    if (m_imageRows == kRows) {
-        return;
-    }
-    AppendNormalizedListingText(rawText, m_texts);
-    ++m_imageRows;
-    m_start[m_imageRows] = static_cast<std::uint32_t>(m_texts.size());
+void MemoryListing::AppendRawText(std::string_view rawText) {
+    m_texts.append(rawText);
 }
 
 void MemoryListing::FinishReplace() {

@@ -37,7 +37,9 @@ public:
     bool HasRows() const { return m_hasRows; }
     int RowCount() const { return m_hasRows ? kRows : 0; }
     RowKind Kind(std::uint16_t address) const { return m_kind[address]; }
-    std::string_view ListingText(std::uint16_t address) const;
+    // The text an image row shows after its byte columns (NormalizeListingText of what the image
+    // gave); empty for any other row.
+    std::string ListingText(std::uint16_t address) const;
 
     // The row's stored text: empty for an empty row.
     std::string RowText(std::uint16_t address, const MachineState& state) const;
@@ -51,18 +53,35 @@ public:
     void Clear();
 
     // Replacing all rows: Begin, one AddImageRow per image byte from address 0, then Finish, which
-    // makes every further row empty. Abandon instead of Finish leaves every row empty.
-    void BeginReplace();
-    void AddImageRow(std::string_view rawText);
+    // makes every further row empty. Abandon instead of Finish leaves every row empty. A row's raw
+    // text (at most kMaxListingText characters) is kept as it came and normalised only when the
+    // row is shown, so that a load costs no more than a copy of the texts; with rawTextBytes, at
+    // least as much as all of them, the copy is made once.
+    void BeginReplace(std::size_t rawTextBytes = 0);
+    void AddImageRow(std::string_view rawText) {
+        if (m_imageRows == kRows) {
+            return;
+        }
+        if (!rawText.empty()) {  // most rows have none: the bytes after an instruction's first
+            AppendRawText(rawText);
+        }
+        ++m_imageRows;
+        m_start[m_imageRows] = static_cast<std::uint32_t>(m_texts.size());
+    }
     void FinishReplace();
     void AbandonReplace();
 
     void SetObserver(ListingObserver* observer) { m_observer = observer; }
 
 private:
+    std::string_view RawText(std::uint16_t address) const;
+    // Out of line on purpose: inlined into the loader, where a text is known to be at most 100
+    // bytes, GCC copied it with rep movsq, which took longer than the rest of the load.
+    void AppendRawText(std::string_view rawText);
+
     bool m_hasRows = false;
     std::vector<RowKind> m_kind;
-    // Texts of the image rows, back to back; row n's text runs from m_start[n] to m_start[n + 1].
+    // Raw texts of the image rows, back to back; row n's runs from m_start[n] to m_start[n + 1].
     std::string m_texts;
     std::vector<std::uint32_t> m_start;
     std::size_t m_imageRows = 0;

@@ -10,12 +10,20 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "dialogs/aboutdlg.h"
 #include "display/register_panel.h"
 #include "image/listing_model.h"
 
 namespace tarvix {
+
+namespace {
+
+// Rows kept in view after PC's row while stepping and running.
+constexpr int kRowsShownAfterPC = 4;
+
+}  // namespace
 
 TMainForm::TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dialogs(dialogs) {
@@ -96,6 +104,9 @@ void TMainForm::ExecuteStep() {
     m_machine->Step();
     RefreshMachineView();
     if (m_state.PC < m_listing.RowCount()) {
+        // The next instructions stay in sight below PC's row, not cut off at the bottom edge.
+        const int ahead = std::min<int>(m_state.PC + kRowsShownAfterPC, m_listing.RowCount() - 1);
+        LBMemo->scrollTo(m_model->index(ahead), QAbstractItemView::EnsureVisible);
         const QModelIndex row = m_model->index(m_state.PC);
         LBMemo->setCurrentIndex(row);
         LBMemo->scrollTo(row, QAbstractItemView::EnsureVisible);

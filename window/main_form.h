@@ -9,7 +9,6 @@
 #include "image/image_loader.h"
 #include "image/memory_listing.h"
 #include "window/memo_buffers.h"
-#include "window/tmp_reset.h"
 
 class QComboBox;
 class QFileDialog;
@@ -140,6 +139,7 @@ private:
     enum class UnsavedChanges { SaveFirst, Discard };
     bool MaybeSave(UnsavedChanges handling);
     bool HasSavedName() const;
+    bool IsCurrentFile(const QString& fileName) const;
     void SetModified(bool modified);
     void SetCurrentFile(const QString& fileName);
     bool ChooseFile(bool forSaving);

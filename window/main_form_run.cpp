@@ -2,12 +2,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/hex_text.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/dlgaddrinput.h"
 #include "image/listing_model.h"
@@ -114,10 +114,11 @@ void TMainForm::ClearBreakpointsAndBookmarks() {
 }
 
 void TMainForm::Vaiallindirizzo1Click() {
-    if (m_dialogs.AddrInput.exec() != 1) {
+    const std::optional<QString> answer = m_dialogs.AddrInput.AskAddress();
+    if (!answer) {
         return;
     }
-    const std::string text = m_dialogs.AddrInput.Edit1->text().toLatin1().toStdString();
+    const std::string text = answer->toLatin1().toStdString();
     const std::optional<int> address = ParseHexInteger(text);
     if (!address) {
         ReportError(QString::fromStdString(HexConversionError(text)));
@@ -145,7 +146,12 @@ QString HelpDocument(const QString& programDir) {
 }
 
 void TMainForm::ToolButton4Click() {
-    m_dialogs.About.ShellOpen(HelpDocument(m_programDir));
+    const QString manual = HelpDocument(m_programDir);
+    // A manual that nothing can open is named, so that the student can find it another way.
+    if (!m_dialogs.About.ShellOpen(manual) && QFileInfo::exists(manual)) {
+        ReportError(QStringLiteral("Nessun programma di questo computer sa aprire il manuale:\n") +
+                    QDir::toNativeSeparators(manual));
+    }
 }
 
 }  // namespace tarvix

@@ -1,12 +1,10 @@
 // The source commands: open, save, close, compile with the image load, and the string insertion.
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -32,6 +30,7 @@ const char* const kSaveQuestion =
     "Il file corrente \u00e8 stato modificato.\n\rProcedo al salvataggio?";
 const char* const kDiscardQuestion =
     "Le modifiche al file corrente verranno perse.\n\r\n\rProcedo?";
+const char* const kSaveBeforeCompile = "Il sorgente deve essere salvato prima di essere compilato.";
 const char* const kOverwriteQuestion =
     "Il file specificato \u00e8 esistente.\n\r\n\rSovrascrivo il file?";
 
@@ -40,11 +39,12 @@ const char* const kOverwriteQuestion =
 // --- Messages ----------------------------------------------------------------------------------
 
 bool TMainForm::Confirm(const QString& question) {
-    return m_dialogs.DlgMsg.Show(0, false, QString::fromUtf8(kWarning), question) == 1;
+    return m_dialogs.DlgMsg.Show(IconWarning, false, QString::fromUtf8(kWarning), question) ==
+           ResultOk;
 }
 
 void TMainForm::ShowError(const QString& body) {
-    m_dialogs.DlgMsg.Show(2, true, QString::fromUtf8(kError), body);
+    m_dialogs.DlgMsg.Show(IconStop, true, QString::fromUtf8(kError), body);
 }
 
 void TMainForm::ReportError(const QString& message) {
@@ -67,6 +67,11 @@ void TMainForm::MemoChange() {
 void TMainForm::SetModified(bool modified) {
     m_modified = modified;
     TBSave->setEnabled(modified);
+}
+
+bool TMainForm::IsCurrentFile(const QString& fileName) const {
+    return !m_currentFileName.isEmpty() && QFileInfo(fileName).absoluteFilePath() ==
+                                               QFileInfo(m_currentFileName).absoluteFilePath();
 }
 
 bool TMainForm::HasSavedName() const {
@@ -105,8 +110,14 @@ bool TMainForm::MaybeSave(UnsavedChanges handling) {
 bool TMainForm::ChooseFile(bool forSaving) {
     OpenDialog1->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!m_dialogFileName.isEmpty()) {
-        OpenDialog1->selectFile(m_dialogFileName);
+    // Where the student works: beside the current source, else where the name last chosen was,
+    // else the home folder. Never the current directory, which a compile leaves at the program's.
+    const QString remembered = m_currentFileName.isEmpty() ? m_dialogFileName : m_currentFileName;
+    if (!remembered.isEmpty() && QFileInfo(remembered).absoluteDir().exists()) {
+        OpenDialog1->selectFile(remembered);
+    } else {
+        OpenDialog1->setDirectory(QDir::home());
+        OpenDialog1->selectFile(QString());
     }
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
         return false;
@@ -137,7 +148,9 @@ bool TMainForm::SaveSource() {
         if (!ChooseFile(true)) {
             return false;
         }
-        if (m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName) &&
+        // Any file but the source's own is only replaced when the student says so, even when
+        // the source's own file has meanwhile disappeared.
+        if (QFileInfo::exists(m_dialogFileName) && !IsCurrentFile(m_dialogFileName) &&
             !Confirm(QString::fromUtf8(kOverwriteQuestion))) {
             return false;
         }
@@ -211,6 +224,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::TBCompileClick() {
     if (m_modified) {
         TBSaveClick();
+        // A save cancelled or failed: what the assembler would read is not this text.
+        if (m_modified) {
+            ShowError(QString::fromUtf8(kSaveBeforeCompile));
+            return;
+        }
     }
     const CompileResult result = CompileWithAssembler(
         m_programDir, m_dialogFileName, kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
@@ -269,7 +287,7 @@ void TMainForm::ShowLoadFailure(const LoadResult& result, const QString& imagePa
         }
     }
     if (result.status == LoadStatus::InvalidFile) {
-        m_dialogs.DlgMsg.Show(2, true, QStringLiteral("ERRORE!!!\n\r\n\r"), message);
+        ShowError(message);
     } else {
         ReportError(message);
     }
@@ -278,13 +296,13 @@ void TMainForm::ShowLoadFailure(const LoadResult& result, const QString& imagePa
 // --- String insertion --------------------------------------------------------------------------
 
 void TMainForm::Inseriscistringacomebyte1Click() {
-    TInputStringa& dialog = m_dialogs.InputStringa;
-    if (dialog.exec() != 1) {
+    const std::optional<StringRequest> request = m_dialogs.InputStringa.AskString();
+    if (!request) {
         return;
     }
     const int start = Memo->textCursor().selectionStart();
     const StringInsertion insertion =
-        InsertByteBlock(EditorText(), start, dialog.Edit1->text(), dialog.CheckBox1->isChecked());
+        InsertByteBlock(EditorText(), start, request->text, request->terminator);
     if (!insertion.message.isEmpty()) {
         ShowError(insertion.message);
         return;

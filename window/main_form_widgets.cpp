@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,6 +28,8 @@ namespace tarvix {
 namespace {
 
 const char* const kListingHint = "Usa il tasto destro del mouse per attivare il menu";
+// The column names start where the rows' text does, past the breakpoint disc.
+constexpr int kListingHeaderIndent = 21;
 
 QWidget* Gap(const char* name, int width) {
     auto* gap = new QWidget;
@@ -180,7 +183,13 @@ QWidget* TMainForm::CreateLeftPanel() {
     listingLayout->setSpacing(0);
     Label49 = BlueLabel("Label49", QStringLiteral("Mem  EXA  BIN      DEC  ASCII Mnemonic"),
                         FixedFont(16));
-    Label49->setContentsMargins(21, 0, 0, 0);
+    // The header lies on a strip of its own, so that it can move sideways with the rows.
+    auto* header = new QWidget;
+    header->setObjectName("ListingHeader");
+    Label49->setParent(header);
+    Label49->resize(Label49->sizeHint());
+    Label49->move(kListingHeaderIndent, 0);
+    header->setFixedHeight(Label49->height());
     LBMemo = new ListingView;
     LBMemo->setObjectName("LBMemo");
     LBMemo->setFont(FixedFont(16));
@@ -193,7 +202,7 @@ QWidget* TMainForm::CreateLeftPanel() {
     m_model = new ListingModel(m_listing, m_state, this);
     LBMemo->setModel(m_model);
     LBMemo->setItemDelegate(new ListingDelegate(m_breakpoints, BreakpointGlyph(16), LBMemo));
-    listingLayout->addWidget(Label49);
+    listingLayout->addWidget(header);
     listingLayout->addWidget(LBMemo, 1);
     PageControl1->addTab(tabSheet2, QStringLiteral("Compilato Eseguibile"));
     return panel3;
@@ -269,6 +278,9 @@ void TMainForm::ConnectWidgets() {
             [this](const QPoint& at) { PopupMenu1->popup(LBMemo->viewport()->mapToGlobal(at)); });
     connect(Memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(Memo->mapToGlobal(at)); });
+    // The column names stay above their columns when the rows are scrolled sideways.
+    connect(LBMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int offset) { Label49->move(kListingHeaderIndent - offset, 0); });
     // The window sees F8 and F9 before whichever control has the focus.
     qApp->installEventFilter(this);
 }
@@ -296,8 +308,9 @@ void TMainForm::SetToolbarState(int state) {
     for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {
         button->setEnabled(runnable);
     }
-    TBPause->setEnabled(false);
-    ShowSpeedControls(false);
+    // Every state leaves pause off, so a running program is paused first: a timer left stepping
+    // with the pause button off could only be stopped by F9 and a pause.
+    TBPauseClick();
 }
 
 }  // namespace tarvix

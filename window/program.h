@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTranslator>
 #include <memory>
 
 #include "core/machine_state.h"
@@ -11,6 +12,23 @@
 
 namespace tarvix {
 
+// Qt's own texts (file dialogs, standard buttons, the text boxes' context menus) in Italian, like
+// the rest of the window, whatever the user's locale. Installed for as long as it lives.
+class QtItalianTexts {
+public:
+    QtItalianTexts();
+    ~QtItalianTexts();
+    QtItalianTexts(const QtItalianTexts&) = delete;
+    QtItalianTexts& operator=(const QtItalianTexts&) = delete;
+
+    // Whether Qt's Italian catalogue was found (Debian's qt6-translations-l10n).
+    bool Loaded() const { return m_loaded; }
+
+private:
+    QTranslator m_translator;
+    bool m_loaded = false;
+};
+
 // The whole program as it starts: the one machine state, then the windows in their order, the
 // four dialogs before the main window that is handed them. Members are made in the order they are
 // declared. The program entry, the window tests, the benchmark and the screenshot tool all start
@@ -20,6 +38,8 @@ struct TarvixProgram {
     TarvixProgram(const TarvixProgram&) = delete;
     TarvixProgram& operator=(const TarvixProgram&) = delete;
 
+    // Before any window, so that every text is translated when it is made.
+    QtItalianTexts italianTexts;
     // 64 KiB of memory: kept off the stack.
     std::unique_ptr<MachineState> machineState = std::make_unique<MachineState>();
     MachineState& state = *machineState;

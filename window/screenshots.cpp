@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "testing/modal_answers.h"
 #include "window/program.h"
 
 namespace {
@@ -43,22 +44,11 @@ bool Shoot(const QWidget& window, const QString& path) {
 
 // Calls act() on the next modal dialog, shooting first if a path is given.
 void OnNextModal(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
-    });
-    poll->start(20);
+    WhenNextModal<QWidget>(std::move(act), 20);
 }
 
 void ChooseFile(const QString& path) {
-    OnNextModal([path](QWidget* modal) {
-        modal->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-        static_cast<QDialog*>(modal)->accept();
-    });
+    OnNextModal([path](QWidget* modal) { TypeFileName(modal, path); });
 }
 
 }  // namespace

@@ -33,6 +33,34 @@ TEST(MachineStateTest, WordsAreLittleEndianAndWrapAtTheTop) {
     EXPECT_EQ(s.ReadWord(0xFFFF), 0x1122);
 }
 
+// Exactly PC, IR and SP; the rest of the machine stays as it was.
+TEST(MachineStateTest, StartUpResetTouchesOnlyPcIrAndSp) {
+    MachineState s;
+    s.Memory.fill(0x55);
+    s.R.fill(0x1234);
+    s.PC = 0x0100;
+    s.SP = 0x0010;
+    s.IR = 0xABCD;
+    s.OperandWord = 0x4321;
+    s.Z = s.N = s.C = s.V = true;
+    s.ChangeMarks.fill(true);
+    s.InputAvailable = true;
+    s.StartAddress = 0x0100;
+    const MachineState before = s;
+
+    ResetStartUpRegisters(s);
+    EXPECT_EQ(s.PC, 0);
+    EXPECT_EQ(s.IR, 0);
+    EXPECT_EQ(s.SP, 0xF000);
+    EXPECT_EQ(s.Memory, before.Memory);
+    EXPECT_EQ(s.R, before.R);
+    EXPECT_EQ(s.OperandWord, before.OperandWord);
+    EXPECT_TRUE(s.Z && s.N && s.C && s.V);
+    EXPECT_EQ(s.ChangeMarks, before.ChangeMarks);
+    EXPECT_TRUE(s.InputAvailable);
+    EXPECT_EQ(s.StartAddress, before.StartAddress);
+}
+
 using MachineTest = MachineFixture;
 
 TEST_F(MachineTest, FetchReadsLowByteFirstAndWrapsAtFFFE) {

@@ -100,8 +100,20 @@ private slots:
     void continuaAnswersOk() {
         const int result = tarvix::test::ExecAnswered(
             m_about, [](QDialog& dialog) { tarvix::test::PressKey(dialog, Qt::Key_Return); });
-        QCOMPARE(result, 1);
+        QCOMPARE(result, tarvix::ResultOk);
         QVERIFY(m_opened.isEmpty());
+    }
+
+    // No cancel button: Escape leaves the box open, the close box still ends it.
+    void escapeKeepsItOpen() {
+        bool openAfterEscape = false;
+        const int result = tarvix::test::ExecAnswered(m_about, [&](QDialog& dialog) {
+            tarvix::test::PressKey(dialog, Qt::Key_Escape);
+            openAfterEscape = dialog.isVisible();
+            dialog.close();
+        });
+        QVERIFY(openAfterEscape);
+        QCOMPARE(result, tarvix::ResultClosed);
     }
 };
 

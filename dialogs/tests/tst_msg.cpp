@@ -2,12 +2,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include "dialogs/msg.h"
 #include "dialogs_tests.h"
 #include "modal.h"
 
+using tarvix::IconStop;
+using tarvix::IconWarning;
+using tarvix::ResultCancel;
+using tarvix::ResultClosed;
+using tarvix::ResultOk;
 using tarvix::TDlgMsg;
 using tarvix::test::ExecAnswered;
 using tarvix::test::PressKey;
@@ -70,15 +76,15 @@ private slots:
         QTest::addColumn<int>("iconIndex");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("lines");
-        QTest::newRow("question") << false << 0
+        QTest::newRow("question") << false << IconWarning
                                   << kWarning +
                                          "Il file specificato è esistente.\n\r\n\r"
                                          "Sovrascrivo il file?"
                                   << 5;
-        QTest::newRow("short error") << true << 2 << kError + "File non valido" << 3;
-        QTest::newRow("question again") << false << 0 << kWarning + "Procedo?" << 3;
+        QTest::newRow("short error") << true << IconStop << kError + "File non valido" << 3;
+        QTest::newRow("question again") << false << IconWarning << kWarning + "Procedo?" << 3;
         QTest::newRow("long assembler output")
-            << true << 2 << kError + LongAssemblerOutput() << 4 + 2 * 12;
+            << true << IconStop << kError + LongAssemblerOutput() << 4 + 2 * 12;
     }
 
     void layout() {
@@ -112,26 +118,55 @@ private slots:
         QCOMPARE(height - m_dialog.Bevel2->geometry().bottom(), 3 + 1);
         QCOMPARE(m_dialog.Bevel1->height(), height - m_dialog.Bevel2->height() - 12);
         QCOMPARE(m_dialog.Bevel3->height(), height - 6);
-        QVERIFY(m_dialog.Bevel1->geometry().contains(m_dialog.LaMsg->geometry()));
+        const QRect shown(m_dialog.LaMsg->mapTo(&m_dialog, QPoint()), m_dialog.LaMsg->size());
+        QVERIFY(m_dialog.Bevel1->geometry().contains(shown));
         QVERIFY(m_dialog.Bevel1->geometry().bottom() < m_dialog.Bevel2->y());
         QVERIFY(m_dialog.Bevel2->geometry().contains(m_dialog.BitBtn1->geometry()));
 
         QVERIFY(!m_dialog.Image1->pixmap().isNull());
     }
 
+    // Twenty assembler errors on a small screen: the dialog stays within the screen, the text
+    // scrolls inside it, and "Conferma" is in view.
+    void aMessageTallerThanTheScreenScrolls() {
+        QString text = kError + QStringLiteral("Copilation ERROR\n\r\n\r");
+        for (int line = 1; line <= 20; ++line) {
+            text += QStringLiteral(
+                        "ERROR AT LINE %1: operazione sconosciuta 'MOVE'\r\n"
+                        "        MOVE R1, R2\r\n")
+                        .arg(line);
+        }
+        m_dialog.OkOnly = true;
+        m_dialog.IconIndex = IconStop;
+        m_dialog.LaMsg->setText(text);
+        m_dialog.show();
+        const auto hide = qScopeGuard([this] { m_dialog.hide(); });
+
+        const QRect screen = m_dialog.screen()->availableGeometry();
+        QVERIFY2(m_dialog.height() < screen.height(),
+                 qPrintable(QString::number(m_dialog.height())));
+        QVERIFY(m_dialog.LaMsg->height() > m_dialog.height());
+        QVERIFY(m_dialog.rect().contains(m_dialog.BitBtn1->geometry()));
+        QCOMPARE(m_dialog.height() - m_dialog.BitBtn1->geometry().bottom(), 11 + 1);
+        // The whole text is there to scroll to, none of it cut off at the side.
+        QCOMPARE(m_dialog.LaMsg->height(), m_dialog.LaMsg->heightForWidth(m_dialog.LaMsg->width()));
+        QVERIFY(m_dialog.LaMsg->width() < 335);
+        QVERIFY(m_dialog.LaMsg->text().contains("ERROR AT LINE 20:"));
+    }
+
     void results_data() {
         QTest::addColumn<bool>("okOnly");
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("result");
-        QTest::newRow("Conferma") << false << Answer::ClickConferma << 1;
-        QTest::newRow("Annulla") << false << Answer::ClickAnnulla << 3;
+        QTest::newRow("Conferma") << false << Answer::ClickConferma << ResultOk;
+        QTest::newRow("Annulla") << false << Answer::ClickAnnulla << ResultCancel;
         // The last click left the focus on "Annulla"; Enter still confirms.
-        QTest::newRow("Enter after Annulla") << false << Answer::Enter << 1;
-        QTest::newRow("Escape") << false << Answer::Escape << 3;
-        QTest::newRow("close box") << false << Answer::CloseBox << 2;
-        QTest::newRow("ok only: Conferma") << true << Answer::ClickConferma << 1;
-        QTest::newRow("ok only: Escape ignored") << true << Answer::EscapeThenEnter << 1;
-        QTest::newRow("ok only: close box") << true << Answer::CloseBox << 2;
+        QTest::newRow("Enter after Annulla") << false << Answer::Enter << ResultOk;
+        QTest::newRow("Escape") << false << Answer::Escape << ResultCancel;
+        QTest::newRow("close box") << false << Answer::CloseBox << ResultClosed;
+        QTest::newRow("ok only: Conferma") << true << Answer::ClickConferma << ResultOk;
+        QTest::newRow("ok only: Escape ignored") << true << Answer::EscapeThenEnter << ResultOk;
+        QTest::newRow("ok only: close box") << true << Answer::CloseBox << ResultClosed;
     }
 
     void results() {
@@ -139,7 +174,7 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(int, result);
 
-        m_dialog.IconIndex = okOnly ? 2 : 0;
+        m_dialog.IconIndex = okOnly ? IconStop : IconWarning;
         m_dialog.OkOnly = okOnly;
         m_dialog.LaMsg->setText(kWarning + "Procedo?");
         bool openAfterEscape = false;
@@ -176,22 +211,24 @@ private slots:
 
     void showDoesTheCallerSteps() {
         m_dialog.OkOnly = false;
-        m_dialog.IconIndex = 0;
+        m_dialog.IconIndex = IconWarning;
         QString text;
         bool cancelShown = true;
         const int got = RunAnswered(
             m_dialog,
-            [this] { return m_dialog.Show(2, true, kError, QStringLiteral("File non valido")); },
+            [this] {
+                return m_dialog.Show(IconStop, true, kError, QStringLiteral("File non valido"));
+            },
             [&](QDialog& shown) {
                 auto& dialog = static_cast<TDlgMsg&>(shown);
                 text = dialog.LaMsg->text();
                 cancelShown = dialog.BitBtn2->isVisible();
                 dialog.close();
             });
-        QCOMPARE(got, 2);
+        QCOMPARE(got, ResultClosed);
         QCOMPARE(text, QStringLiteral("ERRORE!!!\n\nFile non valido"));
         QVERIFY(!cancelShown);
-        QCOMPARE(m_dialog.IconIndex, 2);
+        QCOMPARE(m_dialog.IconIndex, IconStop);
         QVERIFY(m_dialog.OkOnly);
     }
 };

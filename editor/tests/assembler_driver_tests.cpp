@@ -12,19 +12,10 @@
 #include <QThread>
 
 #include "editor/assembler_driver.h"
+#include "testing/file_bytes.h"
 
 namespace tarvix {
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A fake assembler that keeps the contract: the image is the source itself, so a test sees which
 // file was assembled, and "ran" shows that it was run at all.
@@ -103,7 +94,7 @@ TEST_F(DriverTest, SuccessCopiesTheImageBesideTheSource) {
     EXPECT_TRUE(result.message.isEmpty());
     EXPECT_EQ(result.imagePath, SourceFile("prog.exx"));
     EXPECT_EQ(ReadAll(SourceFile("prog.exx")), "\tLDI 41, R1\r\n\tHALT\r\n");
-    EXPECT_EQ(ReadAll(ProgramFile("Batch.bat")), "<missing>");
+    EXPECT_EQ(ReadAll(ProgramFile("Batch.bat")), kUnreadable);
 }
 
 TEST_F(DriverTest, OutputLengthDecides) {
@@ -133,7 +124,7 @@ TEST_F(DriverTest, AssemblyErrorShowsTheWholeOutput) {
         "printf 'ERROR AT LINE 2: unknown operation \\047MOVE\\047\\n  MOVE R1, R2\\n'\n"
         "exit 1\n");
     const QString source = InstallSource("p.axx", "\tHALT\r\n  MOVE R1, R2\r\n");
-    WriteAll(SourceFile("p.exx"), "older image");
+    ASSERT_TRUE(WriteAll(SourceFile("p.exx"), "older image"));
     const CompileResult result = Compile(source);
     ASSERT_EQ(result.outcome, CompileOutcome::AssemblyFailed);
     const QString output =
@@ -170,9 +161,9 @@ TEST_F(DriverTest, AssemblerThatDidNotDoItsJobIsAFailure) {
         if (!c.script.isEmpty()) {
             InstallAssembler(c.script, c.executable);
         }
-        WriteAll(SourceFile("p.exx"), "older image");
+        ASSERT_TRUE(WriteAll(SourceFile("p.exx"), "older image"));
         // A stale image of an interrupted run must not pass for this run's.
-        WriteAll(ProgramFile(kTmpImageName), "stale image");
+        ASSERT_TRUE(WriteAll(ProgramFile(kTmpImageName), "stale image"));
         const CompileResult result = Compile(source);
         EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.message.toStdString();
         EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.said)))
@@ -240,18 +231,19 @@ TEST_F(DriverTest, HungAssemblerIsStoppedWithItsShell) {
     QDeadlineTimer deadline(10000);
     do {
         stat = ReadAll(statPath);
-        if (stat == "<missing>" || stat.contains(") Z ")) {
+        if (stat == kUnreadable || stat.contains(") Z ")) {
             break;
         }
         QThread::msleep(10);
     } while (!deadline.hasExpired());
-    EXPECT_TRUE(stat == "<missing>" || stat.contains(") Z ")) << stat.toStdString();
+    EXPECT_TRUE(stat == kUnreadable || stat.contains(") Z ")) << stat.toStdString();
 #endif
 }
 
 TEST_F(DriverTest, MissingSourceIsNotAssembled) {
     InstallAssembler(kGoodAssembler);
-    WriteAll(ProgramFile(kTmpSourceName), "\tSTALE\r\n");  // must not be assembled instead
+    // A leftover temporary source must not be assembled instead.
+    ASSERT_TRUE(WriteAll(ProgramFile(kTmpSourceName), "\tSTALE\r\n"));
     const CompileResult result = Compile(SourceFile("missing.axx"));
     EXPECT_EQ(result.outcome, CompileOutcome::SourceUnreadable);
     EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(SourceFile("missing.axx"))));

@@ -71,12 +71,12 @@ TEST(CompileRules, ErrorLineSelectionTable) {
         TextSelection lf;
     };
     const Case cases[] = {
-        {1, {0, 4}, {0, 3}},                             // line 1 and the break after it
-        {2, {2, 5}, {2, 4}},                             // the break before line 2 and line 2
-        {3, {7, 2}, {6, 1}},                             // an empty line: only the break before it
-        {4, {9, 3}, {7, 2}},                             // the last line, without a break after it
-        {5, {12, 0}, {9, 0}},                            // beyond the text: the caret at the end
-        {999999, {12, 0}, {9, 0}}, {0, {0, 0}, {0, 0}},  // below 1: the caret at the start
+        // The line itself, from its first to its last character: a fix typed over the selection
+        // stays on its line.
+        {1, {0, 2}, {0, 2}},       {2, {4, 3}, {3, 3}},
+        {3, {9, 0}, {7, 0}},                              // an empty line: the caret at its start
+        {4, {11, 1}, {8, 1}},      {5, {12, 0}, {9, 0}},  // beyond the text: the caret at the end
+        {999999, {12, 0}, {9, 0}}, {0, {0, 0}, {0, 0}},   // below 1: the caret at the start
         {-3, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -94,8 +94,8 @@ TEST(CompileRules, ErrorLineSelectionTable) {
     // A single line without a break; an empty text.
     EXPECT_EQ(ErrorLineSelection(QStringLiteral("HALT"), 1).length, 4);
     EXPECT_EQ(ErrorLineSelection(QString(), 1).length, 0);
-    EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).start, 1);  // the final empty line
-    EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).length, 2);
+    EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).start, 3);  // the final empty line
+    EXPECT_EQ(ErrorLineSelection(QStringLiteral("a\r\n"), 2).length, 0);
 }
 
 TEST(CompileRules, ShownOutputIsCutAtALineEndWithANote) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "editor/source_file.h"
+#include "testing/file_bytes.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -15,17 +16,6 @@
 
 namespace tarvix {
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Every byte but the two line-end bytes, on lines ended by CR LF.
 QByteArray AllByteLines() {
@@ -110,7 +100,7 @@ protected:
 };
 
 TEST_F(SourceFileTest, ReadTurnsLineEndsAndWriteAddsNothingAfterTheLastLine) {
-    WriteAll(Path("p.axx"), "LDI 41, R1\n\tHALT\r;fine \xE8");
+    ASSERT_TRUE(WriteAll(Path("p.axx"), "LDI 41, R1\n\tHALT\r;fine \xE8"));
     const SourceReadResult read = ReadSourceFile(Path("p.axx"));
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.text, QStringLiteral("LDI 41, R1\n\tHALT\n;fine è"));
@@ -132,7 +122,7 @@ TEST_F(SourceFileTest, FailuresGiveThePlatformTextsAndTheReason) {
 }
 
 TEST_F(SourceFileTest, RefusedTextWritesNothing) {
-    WriteAll(Path("p.axx"), "old\r\n");
+    ASSERT_TRUE(WriteAll(Path("p.axx"), "old\r\n"));
     const SaveResult saved = WriteSourceFile(Path("p.axx"), QStringLiteral("new €"));
     EXPECT_EQ(saved.status, SaveStatus::Unencodable);
     EXPECT_EQ(saved.bad.line, 1);
@@ -144,7 +134,7 @@ TEST_F(SourceFileTest, RefusedTextWritesNothing) {
 // A write that fails halfway (the file size limit stands for a full disk, also for root).
 TEST_F(SourceFileTest, FailedWriteLeavesTheOldFileWhole) {
     const QByteArray old = "old text\r\n";
-    WriteAll(Path("p.axx"), old);
+    ASSERT_TRUE(WriteAll(Path("p.axx"), old));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, SIG_IGN);

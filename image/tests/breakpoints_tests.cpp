@@ -21,23 +21,10 @@ TEST(BreakpointListTest, ToggleKeepsTheOrderOfMarking) {
     EXPECT_EQ(list.Entries(), (std::vector<int>{256}));
 }
 
-TEST(NavigationTextTest, BookmarkCaptionsAndTypedAddresses) {
+TEST(NavigationTextTest, BookmarkCaptions) {
     EXPECT_EQ(BookmarkCaption(0x1A2B), "1A2B");
     EXPECT_EQ(BookmarkCaption(5), "0005");
     EXPECT_EQ(BookmarkCaption(-1), "FFFFFFFF");
-
-    struct Case {
-        const char* text;
-        std::optional<int> value;
-    };
-    for (Case c :
-         {Case{"1a2b", 0x1A2B}, Case{"FFFF", 0xFFFF}, Case{"&1&0", 0x10}, Case{"FFFFFFFF", -1},
-          Case{"", std::nullopt}, Case{"12G4", std::nullopt}, Case{" 12", std::nullopt},
-          Case{"&", std::nullopt}, Case{"123456789", std::nullopt}}) {
-        EXPECT_EQ(ParseHexInteger(c.text), c.value) << c.text;
-    }
-    EXPECT_EQ(HexConversionError("12G4"), "'$12G4' is not a valid integer value");
-    EXPECT_EQ(HexConversionError(""), "'$' is not a valid integer value");
 }
 
 }  // namespace

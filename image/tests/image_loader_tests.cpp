@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/hex_text.h"
 #include "image/image_loader.h"
 #include "image/listing_text.h"
 
@@ -82,6 +83,31 @@ TEST_F(ImageLoaderTest, ListingTextIsColumnsSixToHundredFive) {
     ASSERT_TRUE(Load("0000\r\n3A |\r\n41 | " + std::string(100, 'a') + "TAIL").Ok());
     EXPECT_EQ(listing.ListingText(0), std::string(13, ' '));
     EXPECT_EQ(listing.ListingText(1), std::string(13, ' ') + std::string(100, 'a'));
+}
+
+// Every line length up to 40 after each kind of line end: the ends fall at every place of the
+// blocks the reader scans at a time, a CR LF also astride two blocks.
+TEST_F(ImageLoaderTest, LineEndsAtEveryDistance) {
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        SetUp();
+        std::string text = "0000" + end;
+        for (int length = 0; length < 40; ++length) {
+            text += HexDigits(static_cast<unsigned>(length), 2) + " | " +
+                    std::string(static_cast<std::size_t>(length), 'x') + end;
+        }
+        text += "FF | last";
+        ASSERT_TRUE(Load(text).Ok());
+        for (int length = 0; length < 40; ++length) {
+            const auto address = static_cast<std::uint16_t>(length);
+            EXPECT_EQ(state.Memory[address], length);
+            EXPECT_EQ(listing.ListingText(address),
+                      NormalizeListingText(std::string(static_cast<std::size_t>(length), 'x')));
+        }
+        EXPECT_EQ(state.Memory[40], 0xFF);
+        EXPECT_EQ(listing.ListingText(40), NormalizeListingText("last"));
+        EXPECT_EQ(listing.Kind(41), RowKind::Empty);
+    }
 }
 
 TEST_F(ImageLoaderTest, BrokenFilesClearTheMachine) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/hex_text.h"
 #include "tools/assembler/expression.h"
 #include "tools/assembler/operations.h"
 #include "tools/assembler/source_lexer.h"
@@ -16,30 +17,21 @@ namespace {
 
 constexpr std::int64_t kLargestConstant = 0xFFFF;
 
+// A value as a number is written in the source: a leading 0 before a letter, '-' if negative.
 std::string HexValue(std::int64_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     const bool negative = value < 0;
-    std::uint64_t magnitude =
+    const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[magnitude % 16]);
-        magnitude /= 16;
-    } while (magnitude != 0);
+    std::string digits = FormatHex(magnitude, 1);
     if (digits[0] > '9') {
-        digits.insert(digits.begin(), '0');  // as a number is written in the source
+        digits.insert(digits.begin(), '0');
     }
     return negative ? "-" + digits : digits;
 }
 
+// The low 16 bits, as the listing shows an address.
 std::string Address4(std::int64_t address) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int i = 3; i >= 0; --i) {
-        text[i] = kDigits[address & 0xF];
-        address >>= 4;
-    }
-    return text;
+    return HexDigits(static_cast<std::uint64_t>(address), 4);
 }
 
 std::uint16_t Word(std::int64_t value) {
@@ -53,8 +45,7 @@ std::string UnknownName(std::string_view spelling) {
     if (upper.size() > 1 && upper[0] == 'R' &&
         upper.find_first_not_of("0123456789", 1) == std::string::npos) {
         message += " (the registers are R0-R15)";
-    } else if (upper.size() <= 4 &&
-               upper.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+    } else if (ParseHexField<4>(upper)) {
         // Only a name that could be a 16-bit number: the hint repeats the name whole.
         message += " (a hexadecimal number starts with a digit: 0" + upper + ")";
     }

@@ -1,24 +1,16 @@
 #include "tools/assembler/image_writer.h"
 
+#include "core/hex_text.h"
+
 namespace tarvix {
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
 
 std::string FormatImage(const AssemblyResult& result) {
     std::string image;
     image.reserve(6 + result.bytes.size() * 8);
-    const std::uint16_t start = result.startAddress;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        image.push_back(kHexDigits[(start >> shift) & 0xF]);
-    }
+    AppendHexDigits(image, result.startAddress, 4);
     image += "\r\n";
     for (std::size_t i = 0; i < result.bytes.size(); ++i) {
-        image.push_back(kHexDigits[result.bytes[i] >> 4]);
-        image.push_back(kHexDigits[result.bytes[i] & 0xF]);
+        AppendHexDigits(image, result.bytes[i], 2);
         image += " | ";
         if (i < result.texts.size()) {
             image += result.texts[i];
@@ -29,11 +21,8 @@ std::string FormatImage(const AssemblyResult& result) {
 }
 
 std::string FormatSuccessLine(const AssemblyResult& result) {
-    std::string start;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        start.push_back(kHexDigits[(result.startAddress >> shift) & 0xF]);
-    }
-    return "OK: " + std::to_string(result.bytes.size()) + " bytes, start " + start;
+    return "OK: " + std::to_string(result.bytes.size()) + " bytes, start " +
+           HexDigits(result.startAddress, 4);
 }
 
 std::string FormatErrorReport(const AssemblyResult& result) {

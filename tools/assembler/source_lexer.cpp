@@ -1,5 +1,7 @@
 #include "tools/assembler/source_lexer.h"
 
+#include "core/hex_text.h"
+
 namespace tarvix {
 
 namespace {
@@ -14,23 +16,9 @@ bool IsWordByte(unsigned char c) {
     return IsLetter(c) || IsDigit(c);
 }
 
-int HexValue(unsigned char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 std::string DescribeByte(unsigned char c) {
     if (c < 0x20 || c == 0x7F) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        return std::string("with code ") + kHex[c >> 4] + kHex[c & 0xF];
+        return "with code " + HexDigits(c, 2);
     }
     return "'" + std::string(1, static_cast<char>(c)) + "'";
 }
@@ -137,7 +125,7 @@ private:
         const std::string_view text = m_line.substr(m_pos, end - m_pos);
         std::int64_t value = 0;
         for (char digit : text) {
-            const int v = HexValue(static_cast<unsigned char>(digit));
+            const int v = HexDigitValue(digit);
             if (v < 0) {
                 return Quoted(text) +
                        " is not a number: numbers are hexadecimal digits 0-9 and A-F starting "

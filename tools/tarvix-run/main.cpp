@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -15,6 +14,8 @@
 
 namespace {
 
+using namespace tarvix;
+
 void PutOutput(std::uint8_t character) {
     std::fputc(character, stdout);
     // A line at a time, so that a watcher sees the program's output as it comes.
@@ -23,10 +24,67 @@ void PutOutput(std::uint8_t character) {
     }
 }
 
+// The input buffer's text as -i or -f give it; false, after saying so, when the file is unreadable.
+bool ReadInputText(const RunOptions& options, std::string& input) {
+    if (options.inputText) {
+        input = *options.inputText;
+    } else if (options.inputFile && *options.inputFile == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        input = all.str();
+    } else if (options.inputFile && !ReadFileBytes(*options.inputFile, input)) {
+        std::cerr << "tarvix-run: cannot read the input file " << *options.inputFile << "\n";
+        return false;
+    }
+    return true;
+}
+
+// False, after naming the file and the line at fault, when the image does not load.
+bool LoadImage(const RunOptions& options, HeadlessMachine& machine) {
+    const LoadResult loaded =
+        LoadExecutableImage(options.imagePath, machine.State(), machine.Listing());
+    if (loaded.Ok()) {
+        return true;
+    }
+    std::cerr << "tarvix-run: " << options.imagePath;
+    if (loaded.line > 0) {
+        std::cerr << ": line " << loaded.line;
+    }
+    std::cerr << ": " << loaded.message << "\n";
+    return false;
+}
+
+void PrintListing(const RunOptions& options, HeadlessMachine& machine) {
+    if (!options.listing) {
+        return;
+    }
+    for (unsigned a = options.listingFrom; a <= options.listingTo; ++a) {
+        std::cout << machine.Listing().DisplayText(static_cast<std::uint16_t>(a), machine.State())
+                  << '\n';
+    }
+}
+
+// False, after saying so, when the state file cannot be written.
+bool WriteState(const RunOptions& options, HeadlessMachine& machine) {
+    if (!options.stateFile) {
+        return true;
+    }
+    if (*options.stateFile == "-") {
+        WriteStateJson(std::cout, machine);
+        return true;
+    }
+    std::ofstream out(*options.stateFile, std::ios::binary);
+    WriteStateJson(out, machine);
+    if (!out.flush()) {
+        std::cerr << "tarvix-run: cannot write the state file " << *options.stateFile << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace tarvix;
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
@@ -45,26 +103,11 @@ int main(int argc, char** argv) {
     }
 
     std::string input;
-    if (options->inputText) {
-        input = *options->inputText;
-    } else if (options->inputFile && *options->inputFile == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        input = all.str();
-    } else if (options->inputFile && !ReadFileBytes(*options->inputFile, input)) {
-        std::cerr << "tarvix-run: cannot read the input file " << *options->inputFile << "\n";
+    if (!ReadInputText(*options, input)) {
         return kUsage;
     }
-
     auto machine = std::make_unique<HeadlessMachine>(std::move(input));
-    const LoadResult loaded =
-        LoadExecutableImage(options->imagePath, machine->State(), machine->Listing());
-    if (!loaded.Ok()) {
-        std::cerr << "tarvix-run: " << options->imagePath;
-        if (loaded.line > 0) {
-            std::cerr << ": line " << loaded.line;
-        }
-        std::cerr << ": " << loaded.message << "\n";
+    if (!LoadImage(*options, *machine)) {
         return kLoadFailed;
     }
 
@@ -72,25 +115,9 @@ int main(int argc, char** argv) {
     const bool halted = machine->Run(options->maxSteps);
     std::fflush(stdout);
 
-    if (options->listing) {
-        for (unsigned a = options->listingFrom; a <= options->listingTo; ++a) {
-            std::cout << machine->Listing().DisplayText(static_cast<std::uint16_t>(a),
-                                                        machine->State())
-                      << '\n';
-        }
-    }
-    if (options->stateFile) {
-        if (*options->stateFile == "-") {
-            WriteStateJson(std::cout, *machine);
-        } else {
-            std::ofstream out(*options->stateFile, std::ios::binary);
-            WriteStateJson(out, *machine);
-            if (!out.flush()) {
-                std::cerr << "tarvix-run: cannot write the state file " << *options->stateFile
-                          << "\n";
-                return kUsage;
-            }
-        }
+    PrintListing(*options, *machine);
+    if (!WriteState(*options, *machine)) {
+        return kUsage;
     }
     std::cout.flush();
     return halted ? kHalted : kStepLimit;

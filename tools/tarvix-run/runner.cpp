@@ -1,33 +1,13 @@
 #include "tools/tarvix-run/runner.h"
 
-#include <cstdio>
 #include <ostream>
+#include <string_view>
+
+#include "core/hex_text.h"
 
 namespace tarvix {
 
 namespace {
-
-bool ParseHexAddress(const std::string& text, std::uint16_t& value) {
-    if (text.empty() || text.size() > 4) {
-        return false;
-    }
-    unsigned result = 0;
-    for (char c : text) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        result = result * 16 + digit;
-    }
-    value = static_cast<std::uint16_t>(result);
-    return true;
-}
 
 bool ParseCount(const std::string& text, std::uint64_t& value) {
     if (text.empty() || text.size() > 19) {
@@ -41,6 +21,107 @@ bool ParseCount(const std::string& text, std::uint64_t& value) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     return true;
+}
+
+// The command line as far as it has been read.
+struct CommandLine {
+    RunOptions options;
+    bool haveImage = false;
+    bool helpAsked = false;
+};
+
+// Takes an option's value ("" for an option without one); returns why it cannot, or "".
+using ApplyOption = std::string (*)(const std::string& value, CommandLine& line);
+
+struct OptionRule {
+    std::string_view shortName;
+    std::string_view longName;
+    bool takesValue;
+    ApplyOption apply;
+};
+
+std::string AskForHelp(const std::string&, CommandLine& line) {
+    line.helpAsked = true;
+    return {};
+}
+
+std::string SetInput(std::optional<std::string> RunOptions::*input, const std::string& value,
+                     CommandLine& line) {
+    if (line.options.inputText || line.options.inputFile) {
+        return "give the input once, with -i or with -f";
+    }
+    line.options.*input = value;
+    return {};
+}
+
+std::string SetInputText(const std::string& value, CommandLine& line) {
+    return SetInput(&RunOptions::inputText, value, line);
+}
+
+std::string SetInputFile(const std::string& value, CommandLine& line) {
+    return SetInput(&RunOptions::inputFile, value, line);
+}
+
+std::string SetMaxSteps(const std::string& value, CommandLine& line) {
+    if (!ParseCount(value, line.options.maxSteps)) {
+        return "'" + value + "' is not a number of steps";
+    }
+    return {};
+}
+
+std::string SetStateFile(const std::string& value, CommandLine& line) {
+    line.options.stateFile = value;
+    return {};
+}
+
+std::string SetListing(const std::string& value, CommandLine& line) {
+    const std::string_view text = value;
+    const std::size_t dash = text.find('-');
+    std::optional<std::uint32_t> from;
+    std::optional<std::uint32_t> to;
+    if (dash != std::string_view::npos) {
+        from = ParseHexField<4>(text.substr(0, dash));
+        to = ParseHexField<4>(text.substr(dash + 1));
+    }
+    if (!from || !to || *from > *to) {
+        return "'" + value + "' is not a range of addresses such as 0000-001F";
+    }
+    line.options.listing = true;
+    line.options.listingFrom = static_cast<std::uint16_t>(*from);
+    line.options.listingTo = static_cast<std::uint16_t>(*to);
+    return {};
+}
+
+constexpr OptionRule kOptionRules[] = {
+    {"-h", "--help", false, AskForHelp},        {"-i", "--input", true, SetInputText},
+    {"-f", "--input-file", true, SetInputFile}, {"-n", "--max-steps", true, SetMaxSteps},
+    {"-s", "--state", true, SetStateFile},      {"-l", "--listing", true, SetListing},
+};
+
+// Reads args[i], and its value after it; returns what is wrong with them, or "".
+std::string ReadArgument(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+    const std::string& arg = args[i];
+    for (const OptionRule& rule : kOptionRules) {
+        if (arg != rule.shortName && arg != rule.longName) {
+            continue;
+        }
+        if (!rule.takesValue) {
+            return rule.apply({}, line);
+        }
+        if (i + 1 >= args.size()) {
+            return "option " + arg + " needs a value";
+        }
+        return rule.apply(args[++i], line);
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+        return "unknown option " + arg;
+    }
+    if (line.haveImage) {
+        return "only one image can be run";
+    }
+    line.options.imagePath = arg;
+    line.haveImage = true;
+    return {};
 }
 
 }  // namespace
@@ -80,79 +161,29 @@ Exit status:
 
 std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args,
                                             std::string& error, bool& helpAsked) {
-    RunOptions options;
+    CommandLine line;
     helpAsked = false;
-    bool haveImage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "option " + arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "-h" || arg == "--help") {
+        std::string problem = ReadArgument(args, i, line);
+        if (line.helpAsked) {
             helpAsked = true;
             return std::nullopt;
-        } else if (arg == "-i" || arg == "--input" || arg == "-f" || arg == "--input-file") {
-            if (!value(text)) {
-                return std::nullopt;
-            }
-            if (options.inputText || options.inputFile) {
-                error = "give the input once, with -i or with -f";
-                return std::nullopt;
-            }
-            (arg == "-i" || arg == "--input" ? options.inputText : options.inputFile) = text;
-        } else if (arg == "-n" || arg == "--max-steps") {
-            if (!value(text)) {
-                return std::nullopt;
-            }
-            if (!ParseCount(text, options.maxSteps)) {
-                error = "'" + text + "' is not a number of steps";
-                return std::nullopt;
-            }
-        } else if (arg == "-s" || arg == "--state") {
-            if (!value(text)) {
-                return std::nullopt;
-            }
-            options.stateFile = text;
-        } else if (arg == "-l" || arg == "--listing") {
-            if (!value(text)) {
-                return std::nullopt;
-            }
-            const std::size_t dash = text.find('-');
-            if (dash == std::string::npos ||
-                !ParseHexAddress(text.substr(0, dash), options.listingFrom) ||
-                !ParseHexAddress(text.substr(dash + 1), options.listingTo) ||
-                options.listingFrom > options.listingTo) {
-                error = "'" + text + "' is not a range of addresses such as 0000-001F";
-                return std::nullopt;
-            }
-            options.listing = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
+        }
+        if (!problem.empty()) {
+            error = std::move(problem);
             return std::nullopt;
-        } else if (haveImage) {
-            error = "only one image can be run";
-            return std::nullopt;
-        } else {
-            options.imagePath = arg;
-            haveImage = true;
         }
     }
-    if (!haveImage) {
+    if (!line.haveImage) {
         error = "no image given";
         return std::nullopt;
     }
-    return options;
+    return line.options;
 }
 
 HeadlessMachine::HeadlessMachine(std::string input)
     : m_buffers(ToCrLf(input)), m_io(m_state, m_buffers), m_machine(m_state, m_io, *this) {
-    m_state.SP = MachineState::kInitialSP;
+    ResetStartUpRegisters(m_state);
 }
 
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
@@ -174,11 +205,9 @@ void WriteStateJson(std::ostream& out, HeadlessMachine& machine) {
         << ", \"v\": " << flag(s.V) << ", \"input_available\": " << flag(s.InputAvailable)
         << ", \"halted\": " << flag(machine.Halted()) << ", \"steps\": " << machine.Steps()
         << ", \"memory\": \"";
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string memory(s.Memory.size() * 2, '0');
     for (std::size_t i = 0; i < s.Memory.size(); ++i) {
-        memory[2 * i] = kHex[s.Memory[i] >> 4];
-        memory[2 * i + 1] = kHex[s.Memory[i] & 0xF];
+        WriteHexDigits(s.Memory[i], 2, &memory[2 * i]);
     }
     out << memory << "\"}\n";
 }

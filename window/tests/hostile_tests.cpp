@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "editor/assembler_driver.h"
+#include "testing/echo_image.h"
 #include "window/tests/window_fixture.h"
 
 #ifdef Q_OS_UNIX
@@ -40,18 +41,6 @@ void Open(TMainForm& form, const QString& path) {
     form.TBOpenClick();
     QCOMPARE(script.Log().size(), 1);
 }
-
-// Echoes its input until the buffer runs dry, then halts:
-// 0000 INB R1 / TSTI / BZ OUT (Z set: a character came) / HALT / OUT: OUTB R1 / BR LOOP
-const QByteArray kEchoImage =
-    "0000\r\n"
-    "10 | LOOP: INB R1\r\n81 |\r\n00 |\r\n00 |\r\n"
-    "00 | TSTI\r\n84 |\r\n00 |\r\n00 |\r\n"
-    "02 | BZ OUT\r\nC2 |\r\n"
-    "00 | HALT\r\nCF |\r\n"
-    "10 | OUT: OUTB R1\r\n83 |\r\n00 |\r\n00 |\r\n"
-    "EE | BR LOOP\r\nC1 |\r\n";
-constexpr int kStepsPerEcho = 5;
 
 // Every byte but NUL and the line ends, high ones first.
 QByteArray BinaryGarbage() {
@@ -209,7 +198,7 @@ private slots:
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString path = p->dir.filePath("ostile.axx");
-        WriteAll(path, file);
+        QVERIFY(WriteAll(path, file));
         Open(f, path);
         QCOMPARE(f.CurrentFileName(), path);
         QVERIFY(!f.Modified());
@@ -253,14 +242,14 @@ private slots:
         TMainForm& f = p->form;
         const QString programDir = p->dir.filePath("program") + "/";
         QDir().mkpath(programDir);
-        WriteAll(programDir + "assembler",
-                 "#!/bin/sh\nprintf 'ERROR AT LINE 2: '\n"
-                 "head -c 10485760 /dev/zero | tr '\\0' x\n");
+        QVERIFY(WriteAll(programDir + "assembler",
+                         "#!/bin/sh\nprintf 'ERROR AT LINE 2: '\n"
+                         "head -c 10485760 /dev/zero | tr '\\0' x\n"));
         QFile::setPermissions(programDir + "assembler",
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.SetProgramDir(programDir);
         const QString source = p->dir.filePath("p.axx");
-        WriteAll(source, "\tHALT\r\n\tHALT\r\n");
+        QVERIFY(WriteAll(source, "\tHALT\r\n\tHALT\r\n"));
         Open(f, source);
 
         QString shown;
@@ -272,8 +261,7 @@ private slots:
         QVERIFY(shown.contains("ERROR AT LINE 2: xxx"));
         QVERIFY2(shown.contains("troppo lungo"), qPrintable(shown.right(200)));
         QVERIFY(shown.size() < kMaxShownOutputCharacters + 500);
-        QCOMPARE(f.Memo->textCursor().selectedText(),
-                 QString(QChar::ParagraphSeparator) + "\tHALT");
+        QCOMPARE(f.Memo->textCursor().selectedText(), QString("\tHALT"));
         QVERIFY(!f.TBPlaySingle->isEnabled());
     }
 #endif
@@ -292,7 +280,7 @@ private slots:
         const QString sourceDir = p->dir.filePath("sources " + hostile);
         QDir().mkpath(sourceDir);
         const QString source = sourceDir + "/" + hostile + ".axx";
-        WriteAll(source, "\tLDIB 'A', R1\r\n\tOUTB R1\r\n\tHALT\r\n");
+        QVERIFY(WriteAll(source, "\tLDIB 'A', R1\r\n\tOUTB R1\r\n\tHALT\r\n"));
         Open(f, source);
         QCOMPARE(f.CurrentFileName(), source);
 
@@ -338,7 +326,7 @@ private slots:
             }
         }
         if (place == "full") {
-            WriteAll(path, "\tHALT\r\n");
+            QVERIFY(WriteAll(path, "\tHALT\r\n"));
         } else if (place == "link") {
             // A source that lives on the read-only file system, reached through a link.
             path = p->dir.filePath("sola lettura.axx");

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -261,6 +262,92 @@ private slots:
         QCOMPARE(p->opened[1].toLocalFile(),
                  QFileInfo(programDir + "/help.pdf").absoluteFilePath());
         QCOMPARE(p->opened[2].toLocalFile(), QFileInfo(elsewhere + "/help.pdf").absoluteFilePath());
+    }
+
+    // Every command that turns the run buttons off stops a running program with them: a timer
+    // left stepping behind a disabled pause button could only be stopped by F9 and a pause.
+    void commandsThatTurnTheRunButtonsOffPauseTheRun_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("an edit") << "edit";
+        QTest::newRow("close") << "close";
+        QTest::newRow("a failed compile") << "compile";
+    }
+    void commandsThatTurnTheRunButtonsOffPauseTheRun() {
+        QFETCH(QString, command);
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(p->dir.filePath("no assembler here") + "/");
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.ComboBox1->setCurrentIndex(7);
+        f.TBPlayClick();
+        QVERIFY(f.Timer1->isActive());
+        if (command == "edit") {
+            QTest::keyClicks(f.Memo, "X");
+        } else {
+            // Close asks nothing of an unmodified text; the compile reports its failure.
+            DialogScript script({DialogScript::Answer(ResultOk)});
+            command == "close" ? f.TBCloseClick() : f.TBCompileClick();
+        }
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(!f.TBPause->isEnabled());
+        QVERIFY(!f.TBPlay->isEnabled());
+        const std::uint16_t pc = p->state.PC;
+        QTest::qWait(4 * TMainForm::kSpeedIntervals[7]);
+        QCOMPARE(p->state.PC, pc);
+    }
+
+    void steppingKeepsTheNextRowsInView() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage("0000\r\n"));  // zero memory: a 2-byte word a step
+        for (int step = 0; step < 60; ++step) {
+            f.TBPlaySingleClick();
+            const QRect view = f.LBMemo->viewport()->rect();
+            for (int row = p->state.PC; row <= p->state.PC + 4; ++row) {
+                const QRect shown = f.LBMemo->visualRect(f.LBMemo->model()->index(row, 0));
+                QVERIFY2(
+                    shown.top() >= view.top() && shown.bottom() <= view.bottom(),
+                    qPrintable(QString("row %1 at PC %2 out of view").arg(row).arg(p->state.PC)));
+            }
+        }
+    }
+
+    void theColumnHeaderScrollsSidewaysWithTheRows() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage("0000\r\n00 | " + QByteArray(300, 'x') + "\r\n"));
+        QApplication::processEvents();
+        QScrollBar* sideways = f.LBMemo->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 40);
+        const int before = f.Label49->x();
+        const int rowBefore = f.LBMemo->visualRect(f.LBMemo->model()->index(0, 0)).left();
+        sideways->setValue(40);
+        const int rowMoved =
+            rowBefore - f.LBMemo->visualRect(f.LBMemo->model()->index(0, 0)).left();
+        QVERIFY(rowMoved > 0);
+        QCOMPARE(before - f.Label49->x(), rowMoved);
+        sideways->setValue(0);
+        QCOMPARE(f.Label49->x(), before);
+    }
+
+    // No PDF viewer installed: the student is told where the manual is instead of nothing.
+    void aManualThatNothingOpensIsNamed() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString programDir = p->dir.filePath("bin");
+        QDir().mkpath(programDir);
+        QVERIFY(WriteAll(programDir + "/help.pdf", "%PDF"));
+        f.SetProgramDir(programDir + "/");
+        p->about.SetOpener([](const QUrl&) { return false; });
+        QString reported;
+        AnswerNextModal<QMessageBox>([&reported](QMessageBox* box) {
+            reported = box->text();
+            box->accept();
+        });
+        f.ToolButton4->click();
+        QTRY_VERIFY(!reported.isEmpty());
+        QVERIFY(reported.contains(
+            QDir::toNativeSeparators(QFileInfo(programDir + "/help.pdf").absoluteFilePath())));
     }
 
     void invalidImageIsReportedAndLeavesAnEmptyMachine() {

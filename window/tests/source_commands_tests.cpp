@@ -7,9 +7,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <map>
 
 #include "window/tests/window_fixture.h"
 
@@ -66,7 +68,7 @@ private slots:
             }
         }
         const QString path = p->dir.filePath("bytes.axx");
-        WriteAll(path, bytes + "\nsecond\rthird\r\n");
+        QVERIFY(WriteAll(path, bytes + "\nsecond\rthird\r\n"));
         {
             DialogScript script({DialogScript::Choose(path)});
             f.TBOpenClick();
@@ -84,38 +86,58 @@ private slots:
         QCOMPARE(ReadAll(path), bytes + "\r\nsecond\r\nthird\r\n");
     }
 
+    // Each row: a command on a modified text, the answers given to the dialogs it shows, and what
+    // must hold afterwards. Answers: "1" Conferma or "3" Annulla to the question, "choose" picks
+    // second.axx in the file dialog, "cancel" cancels it.
     void questionsAndTheirAnswers_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("named");       // the text came from a file
-        QTest::addColumn<int>("answer");       // to the first question
-        QTest::addColumn<bool>("chooseFile");  // in the file dialog that follows, if any
-        QTest::addColumn<int>("dialogs");      // how many dialogs were shown
+        QTest::addColumn<bool>("named");  // the text came from first.axx
+        QTest::addColumn<QStringList>("answers");
         QTest::addColumn<bool>("modifiedAfter");
+        QTest::addColumn<QByteArray>("firstFileAfter");
+        QTest::addColumn<QString>("editorAfter");
+        QTest::addColumn<QString>("currentFileAfter");  // the name in the status bar
+        QTest::addColumn<bool>("sourceCommandsAfter");  // close and compile enabled
 
+        const QByteArray untouched = "NOP1\r\n";
         // Open with unsaved changes of a named source: "Conferma" writes it back, then opens.
-        QTest::newRow("open, named, confirm") << "open" << true << 1 << true << 2 << false;
-        QTest::newRow("open, declined") << "open" << true << 3 << false << 1 << true;
+        QTest::newRow("open, named, confirm") << "open" << true << QStringList{"1", "choose"}
+                                              << false << QByteArray("XNOP1\r\n") << "SECOND\n"
+                                              << "second.axx" << true;
+        QTest::newRow("open, declined")
+            << "open" << true << QStringList{"3"} << true << untouched << "XNOP1\n"
+            << "first.axx" << true;
         // Unnamed: the save dialog comes first; cancelling it stops the open.
-        QTest::newRow("open, unnamed, cancel save") << "open" << false << 1 << false << 2 << true;
-        QTest::newRow("close, declined") << "close" << true << 3 << false << 1 << true;
-        QTest::newRow("close, confirmed") << "close" << true << 1 << false << 1 << false;
+        QTest::newRow("open, unnamed, cancel save")
+            << "open" << false << QStringList{"1", "cancel"} << true << untouched << "X"
+            << "" << true;
+        QTest::newRow("close, declined")
+            << "close" << true << QStringList{"3"} << true << untouched << "XNOP1\n"
+            << "first.axx" << true;
+        QTest::newRow("close, confirmed")
+            << "close" << true << QStringList{"1"} << false << untouched << ""
+            << "" << false;
         // A cancelled save dialog writes nothing and asks nothing more.
-        QTest::newRow("save, unnamed, cancel") << "save" << false << 0 << false << 1 << true;
+        QTest::newRow("save, unnamed, cancel")
+            << "save" << false << QStringList{"cancel"} << true << untouched << "X"
+            << "" << true;
     }
     void questionsAndTheirAnswers() {
         QFETCH(QString, command);
         QFETCH(bool, named);
-        QFETCH(int, answer);
-        QFETCH(bool, chooseFile);
-        QFETCH(int, dialogs);
+        QFETCH(QStringList, answers);
         QFETCH(bool, modifiedAfter);
+        QFETCH(QByteArray, firstFileAfter);
+        QFETCH(QString, editorAfter);
+        QFETCH(QString, currentFileAfter);
+        QFETCH(bool, sourceCommandsAfter);
 
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString first = p->dir.filePath("first.axx");
         const QString second = p->dir.filePath("second.axx");
-        WriteAll(first, "NOP1\r\n");
-        WriteAll(second, "SECOND\r\n");
+        QVERIFY(WriteAll(first, "NOP1\r\n"));
+        QVERIFY(WriteAll(second, "SECOND\r\n"));
         if (named) {
             DialogScript open({DialogScript::Choose(first)});
             f.TBOpenClick();
@@ -124,47 +146,35 @@ private slots:
         QVERIFY(f.Modified());
 
         std::vector<DialogScript::Step> steps;
-        if (command != "save") {
-            steps.push_back(DialogScript::Answer(answer));
-        }
-        if (command == "open" && answer == 1) {
-            steps.push_back(named ? DialogScript::Choose(second) : DialogScript::Cancel());
-        }
-        if (command == "save") {
-            steps.push_back(DialogScript::Cancel());
+        for (const QString& answer : answers) {
+            steps.push_back(answer == "choose"   ? DialogScript::Choose(second)
+                            : answer == "cancel" ? DialogScript::Cancel()
+                                                 : DialogScript::Answer(answer.toInt()));
         }
         DialogScript script(steps);
-        if (command == "open") {
-            f.TBOpenClick();
-        } else if (command == "close") {
-            f.TBCloseClick();
-        } else {
-            f.TBSaveClick();
-        }
-        QCOMPARE(script.Log().size(), dialogs);
+        const std::map<QString, void (TMainForm::*)()> commands = {
+            {"open", &TMainForm::TBOpenClick},
+            {"close", &TMainForm::TBCloseClick},
+            {"save", &TMainForm::TBSaveClick}};
+        (f.*commands.at(command))();
+
+        QCOMPARE(script.Log().size(), answers.size());
         QVERIFY(script.Finished());
         QCOMPARE(f.Modified(), modifiedAfter);
         QCOMPARE(f.TBSave->isEnabled(), modifiedAfter);
-        if (command == "open" && named && answer == 1) {
-            QCOMPARE(ReadAll(first), QByteArray("XNOP1\r\n"));
-            QCOMPARE(f.Memo->toPlainText(), QString("SECOND\n"));
-        }
-        if (!chooseFile && command != "close") {
-            QCOMPARE(ReadAll(first), QByteArray("NOP1\r\n"));
-        }
-        if (command == "close" && answer == 1) {
-            QVERIFY(f.Memo->toPlainText().isEmpty());
-            QVERIFY(f.StatusText->text().isEmpty());
-            QVERIFY(!f.TBClose->isEnabled());
-            QVERIFY(!f.TBCompile->isEnabled());
-        }
+        QCOMPARE(ReadAll(first), firstFileAfter);
+        QCOMPARE(f.Memo->toPlainText(), editorAfter);
+        QCOMPARE(QFileInfo(f.CurrentFileName()).fileName(), currentFileAfter);
+        QCOMPARE(f.StatusText->text().isEmpty(), currentFileAfter.isEmpty());
+        QCOMPARE(f.TBClose->isEnabled(), sourceCommandsAfter);
+        QCOMPARE(f.TBCompile->isEnabled(), sourceCommandsAfter);
     }
 
     void saveOfANewTextOverAnExistingFileAsks() {
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString existing = p->dir.filePath("existing.axx");
-        WriteAll(existing, "OLD\r\n");
+        QVERIFY(WriteAll(existing, "OLD\r\n"));
         QTest::keyClicks(f.Memo, "NEW");
         {
             DialogScript script({DialogScript::Choose(existing), DialogScript::Answer(3)});
@@ -185,7 +195,7 @@ private slots:
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString first = p->dir.filePath("first.axx");
-        WriteAll(first, "FIRST\r\n");
+        QVERIFY(WriteAll(first, "FIRST\r\n"));
         {
             DialogScript open({DialogScript::Choose(first)});
             f.TBOpenClick();
@@ -202,11 +212,124 @@ private slots:
         QVERIFY(f.Modified());
     }
 
+    // The source's own file deleted meanwhile: saving must not put the text over another file
+    // that the student picks without asking first.
+    void saveOverAnotherFileAsksEvenWhenTheSourceIsGone() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const QString mine = p->dir.filePath("mine.axx");
+        const QString other = p->dir.filePath("other.axx");
+        QVERIFY(WriteAll(mine, "MINE\r\n"));
+        QVERIFY(WriteAll(other, "OTHER\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(mine)});
+            f.TBOpenClick();
+        }
+        QFile::remove(mine);
+        QTest::keyClicks(f.Memo, "X");
+        DialogScript script({DialogScript::Choose(other), DialogScript::Answer(ResultCancel)});
+        f.TBSaveClick();
+        QVERIFY(script.Finished());
+        QVERIFY(script.Log().last().contains("Sovrascrivo il file?"));
+        QCOMPARE(ReadAll(other), QByteArray("OTHER\r\n"));
+        QVERIFY(f.Modified());
+    }
+
+    // A text never saved is compiled only once it is saved: the assembler would otherwise read
+    // whatever file the dialog last named.
+    void compileOfAnUnsavedTextStopsWhenTheSaveDoesNot_data() {
+        QTest::addColumn<bool>("earlierFile");  // a file was opened and closed before
+        QTest::newRow("first text") << false;
+        QTest::newRow("after a closed file") << true;
+    }
+    void compileOfAnUnsavedTextStopsWhenTheSaveDoesNot() {
+        QFETCH(bool, earlierFile);
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        if (earlierFile) {
+            const QString old = p->dir.filePath("old.axx");
+            QVERIFY(WriteAll(old, kHello));
+            DialogScript open({DialogScript::Choose(old)});
+            f.TBOpenClick();
+            f.TBCloseClick();
+        }
+        QTest::keyClicks(f.Memo, "HALT");
+        DialogScript script({DialogScript::Cancel(), DialogScript::Answer(ResultOk)});
+        f.TBCompileClick();
+        QVERIFY(script.Finished());
+        QCOMPARE(script.Log().size(), 2);
+        QVERIFY(script.Log()[1].contains("deve essere salvato"));
+        QVERIFY(!f.TBPlaySingle->isEnabled());
+        QCOMPARE(f.PageControl1->currentIndex(), 0);
+        QVERIFY(f.Modified());
+    }
+
+    // The file dialog opens where the student works, never in the program's folder where a
+    // compile leaves the current directory.
+    void theFileDialogOpensWhereTheStudentWorks() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QString shownIn;
+        const auto seeFolder = [&shownIn](QWidget* modal) {
+            shownIn = static_cast<QFileDialog*>(modal)->directory().absolutePath();
+            static_cast<QDialog*>(modal)->reject();
+        };
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(p->dir.path());
+        {
+            DialogScript script({seeFolder});
+            f.TBOpenClick();
+        }
+        QCOMPARE(shownIn, QDir::homePath());
+
+        QDir().mkpath(p->dir.filePath("lavori"));
+        const QString source = p->dir.filePath("lavori/primo.axx");
+        QVERIFY(WriteAll(source, "HALT\r\n"));
+        {
+            DialogScript script({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        for (const bool closed : {false, true}) {
+            if (closed) {
+                f.TBCloseClick();
+            }
+            DialogScript script({seeFolder});
+            f.TBOpenClick();
+            QCOMPARE(shownIn, QFileInfo(source).absolutePath());
+        }
+        QDir::setCurrent(previous);
+    }
+
+    // Qt's own texts speak Italian like the rest of the window.
+    void qtsOwnTextsAreItalian() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QVERIFY(p->italianTexts.Loaded());
+        QStringList buttons;
+        DialogScript script({[&buttons](QWidget* modal) {
+            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+                buttons << button->text();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        }});
+        f.TBOpenClick();
+        QVERIFY2(buttons.contains("&Apri") || buttons.contains("Apri"),
+                 qPrintable(buttons.join('|')));
+        QVERIFY2(buttons.contains("Annulla"), qPrintable(buttons.join('|')));
+        std::unique_ptr<QMenu> menu(f.Memo1->createStandardContextMenu());
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+        }
+        QVERIFY2(entries.join('|').contains("Copia"), qPrintable(entries.join('|')));
+    }
+
     void aCharacterBeyondEightBitsIsNotSaved() {
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString path = p->dir.filePath("euro.axx");
-        WriteAll(path, "OLD\r\n");
+        QVERIFY(WriteAll(path, "OLD\r\n"));
         {
             DialogScript open({DialogScript::Choose(path)});
             f.TBOpenClick();
@@ -225,7 +348,7 @@ private slots:
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString path = p->dir.filePath("kept.axx");
-        WriteAll(path, "OLD\r\n");
+        QVERIFY(WriteAll(path, "OLD\r\n"));
         {
             DialogScript open({DialogScript::Choose(path)});
             f.TBOpenClick();
@@ -262,7 +385,7 @@ private slots:
         const QString programDir = ProgramDirWithAssembler(p->dir);
         f.SetProgramDir(programDir);
         const QString source = p->dir.filePath("ciao.axx");
-        WriteAll(source, kHello);
+        QVERIFY(WriteAll(source, kHello));
         {
             DialogScript open({DialogScript::Choose(source)});
             f.TBOpenClick();
@@ -299,7 +422,7 @@ private slots:
         TMainForm& f = p->form;
         f.SetProgramDir(ProgramDirWithAssembler(p->dir));
         const QString source = p->dir.filePath("broken.axx");
-        WriteAll(source, "        LDI 1, R1\r\n        MOVE R1, R2\r\n        HALT\r\n");
+        QVERIFY(WriteAll(source, "        LDI 1, R1\r\n        MOVE R1, R2\r\n        HALT\r\n"));
         {
             DialogScript open({DialogScript::Choose(source)});
             f.TBOpenClick();
@@ -315,8 +438,11 @@ private slots:
         QVERIFY(script.Log()[0].contains("Copilation ERROR"));
         QVERIFY(script.Log()[0].contains("ERROR AT LINE 2:"));
         QCOMPARE(f.PageControl1->currentIndex(), 0);
-        QCOMPARE(f.Memo->textCursor().selectedText(),
-                 QString(QChar::ParagraphSeparator) + "        MOVE R1, R2");
+        QCOMPARE(f.Memo->textCursor().selectedText(), QString("        MOVE R1, R2"));
+        // The fix typed over the selection stays on its own line.
+        QTest::keyClicks(f.Memo, "        MOV R1, R2");
+        QCOMPARE(f.Memo->toPlainText(),
+                 QString("        LDI 1, R1\n        MOV R1, R2\n        HALT\n"));
         QVERIFY(!f.TBPlaySingle->isEnabled());
         QVERIFY(f.IsBreakpoint(1));
         QCOMPARE(f.VaialSegnalibro1->actions().size(), 1);
@@ -329,9 +455,9 @@ private slots:
         QDir().mkpath(empty);
         f.SetProgramDir(empty);
         const QString source = p->dir.filePath("prog.axx");
-        WriteAll(source, "HALT\r\n");
+        QVERIFY(WriteAll(source, "HALT\r\n"));
         // An older image beside the source must not be loaded.
-        WriteAll(p->dir.filePath("prog.exx"), "0000\r\n41 |\r\n");
+        QVERIFY(WriteAll(p->dir.filePath("prog.exx"), "0000\r\n41 |\r\n"));
         {
             DialogScript open({DialogScript::Choose(source)});
             f.TBOpenClick();
@@ -352,7 +478,7 @@ private slots:
         TMainForm& f = p->form;
         f.SetProgramDir(ProgramDirWithAssembler(p->dir));
         const QString source = p->dir.filePath("gone.axx");
-        WriteAll(source, "HALT\r\n");
+        QVERIFY(WriteAll(source, "HALT\r\n"));
         {
             DialogScript open({DialogScript::Choose(source)});
             f.TBOpenClick();

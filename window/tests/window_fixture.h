@@ -12,38 +12,16 @@
 #include <functional>
 #include <memory>
 
+#include "testing/file_bytes.h"
+#include "testing/modal_answers.h"
 #include "window/program.h"
 
 namespace tarvix {
 
-// A file's bytes as they are on disk; a marker when it cannot be read, so that a missing file
-// never compares equal to an empty one.
-inline QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-inline void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Waits for the next modal dialog of type T and lets answer() deal with it, so that no test is
-// left hanging on a dialog that nobody closes.
+// Waits for the next modal dialog of type T and lets answer() deal with it.
 template <typename T = QDialog>
 void AnswerNextModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            modal != nullptr && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start();
+    WhenNextModal<T>(std::move(answer));
 }
 
 // Answers the modal dialogs that a command shows, one step a dialog, in order. Each step gets the
@@ -98,15 +76,7 @@ inline DialogScript::Step DialogScript::Answer(int result) {
 }
 
 inline DialogScript::Step DialogScript::Choose(const QString& path) {
-    return [path](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        // Typed into the name field, as a user does: selectFile() leaves a focused field alone.
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(name != nullptr);
-        name->setText(path);
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
-    };
+    return [path](QWidget* modal) { QVERIFY(TypeFileName(modal, path)); };
 }
 
 inline DialogScript::Step DialogScript::Cancel() {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "image/image_loader.h"
+#include "testing/echo_image.h"
 #include "tools/tarvix-run/runner.h"
 
 #ifdef _WIN32
@@ -16,17 +17,6 @@
 
 namespace tarvix {
 namespace {
-
-// Echoes its input until the buffer runs dry, then halts:
-// 0000 INB R1 / TSTI / BZ OUT (Z set: a character came) / HALT / OUT: OUTB R1 / BR LOOP
-const char* const kEchoImage =
-    "0000\r\n"
-    "10 | LOOP: INB R1\r\n81 |\r\n00 |\r\n00 |\r\n"
-    "00 | TSTI\r\n84 |\r\n00 |\r\n00 |\r\n"
-    "02 | BZ OUT\r\nC2 |\r\n"
-    "00 | HALT\r\nCF |\r\n"
-    "10 | OUT: OUTB R1\r\n83 |\r\n00 |\r\n00 |\r\n"
-    "EE | BR LOOP\r\nC1 |\r\n";
 
 struct Outcome {
     int status;
@@ -90,6 +80,82 @@ TEST(RunnerArgumentsTest, Table) {
     bool help = false;
     EXPECT_FALSE(ParseRunArguments({"a.exx", "--help"}, error, help));
     EXPECT_TRUE(help);
+}
+
+TEST(RunnerArgumentsTest, BothNamesSetTheSameOptions) {
+    std::string error;
+    bool help = false;
+    const auto shortNames = ParseRunArguments(
+        {"-f", "in.txt", "-n", "9999999999999999999", "-s", "-", "-l", "ffff-FFFF", "-"}, error,
+        help);
+    ASSERT_TRUE(shortNames) << error;
+    EXPECT_EQ(shortNames->inputFile, "in.txt");
+    EXPECT_FALSE(shortNames->inputText);
+    EXPECT_EQ(shortNames->maxSteps, 9999999999999999999u);
+    EXPECT_EQ(shortNames->stateFile, "-");
+    EXPECT_TRUE(shortNames->listing);
+    EXPECT_EQ(shortNames->listingFrom, 0xFFFF);
+    EXPECT_EQ(shortNames->listingTo, 0xFFFF);
+    EXPECT_EQ(shortNames->imagePath, "-");  // a lone dash is a file name
+
+    const auto longNames = ParseRunArguments(
+        {"--input", "", "--max-steps", "0", "--state", "s.json", "--listing", "0-1f", "a.exx"},
+        error, help);
+    ASSERT_TRUE(longNames) << error;
+    EXPECT_EQ(longNames->inputText, "");
+    EXPECT_FALSE(longNames->inputFile);
+    EXPECT_EQ(longNames->maxSteps, 0u);
+    EXPECT_EQ(longNames->stateFile, "s.json");
+    EXPECT_EQ(longNames->listingFrom, 0x0000);
+    EXPECT_EQ(longNames->listingTo, 0x001F);
+    EXPECT_EQ(longNames->imagePath, "a.exx");
+
+    const auto defaults = ParseRunArguments({"a.exx"}, error, help);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->maxSteps, 10'000'000u);
+    EXPECT_FALSE(defaults->listing || defaults->stateFile || defaults->inputText ||
+                 defaults->inputFile);
+}
+
+// The errors the first table leaves out, and help asked for before or after other arguments.
+TEST(RunnerArgumentsTest, EveryOptionAndItsErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+        std::string error;
+    };
+    const std::string range = " is not a range of addresses such as 0000-001F";
+    const Case cases[] = {
+        {{"a.exx", "-i"}, false, "option -i needs a value"},
+        {{"a.exx", "--input-file"}, false, "option --input-file needs a value"},
+        {{"a.exx", "--max-steps"}, false, "option --max-steps needs a value"},
+        {{"a.exx", "-l"}, false, "option -l needs a value"},
+        {{"-i", "x", "-i", "y", "a.exx"}, false, "give the input once, with -i or with -f"},
+        {{"--input-file", "y", "--input", "x", "a.exx"},
+         false,
+         "give the input once, with -i or with -f"},
+        {{"-n", "", "a.exx"}, false, "'' is not a number of steps"},
+        {{"-n", "-5", "a.exx"}, false, "'-5' is not a number of steps"},
+        {{"-n", "12345678901234567890", "a.exx"},
+         false,
+         "'12345678901234567890' is not a number of steps"},
+        {{"-l", "0010", "a.exx"}, false, "'0010'" + range},
+        {{"-l", "0-", "a.exx"}, false, "'0-'" + range},
+        {{"--listing", "00G0-0010", "a.exx"}, false, "'00G0-0010'" + range},
+        {{"-l", "+1-2", "a.exx"}, false, "'+1-2'" + range},
+        {{"-x", "a.exx"}, false, "unknown option -x"},
+        {{"--bogus", "--help"}, false, "unknown option --bogus"},
+        {{"-h", "--bogus"}, true, ""},
+        {{"a.exx", "b.exx", "-h"}, false, "only one image can be run"},
+        {{"-s", "-h"}, false, "no image given"},  // -h is the state file's name here
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool help = !c.help;
+        EXPECT_FALSE(ParseRunArguments(c.args, error, help)) << c.args[0];
+        EXPECT_EQ(help, c.help) << c.args[0];
+        EXPECT_EQ(error, c.error) << c.args[0];
+    }
 }
 
 TEST(HeadlessMachineTest, StartsAsAfterAnAssemblyAndRunsToTheHalt) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <functional>
+
+namespace tarvix {
+
+// Waits for the next visible modal dialog of type T and lets act() deal with it, so that a
+// program driven from outside never hangs on a dialog that nobody closes.
+template <typename T = QWidget>
+void WhenNextModal(std::function<void(T*)> act, int pollMs = 5) {
+    auto* poll = new QTimer;
+    poll->setInterval(pollMs);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+            modal != nullptr && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start();
+}
+
+// Types path into a file dialog's name field, as a user does (selectFile() leaves a focused field
+// alone), and accepts it. False when the widget is not a file dialog with its name field.
+inline bool TypeFileName(QWidget* modal, const QString& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
+    return true;
+}
+
+}  // namespace tarvix
