@@ -7,8 +7,7 @@
 namespace tarvix {
 
 TDialogForm::TDialogForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, kModalDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
     setFont(DesignFont());
 }
 

@@ -11,6 +11,11 @@ inline constexpr int ResultOk = 1;
 inline constexpr int ResultClosed = 2;  // the window's close box
 inline constexpr int ResultCancel = 3;
 
+// How every modal window of the program is framed: a title and a close box, no minimise or
+// maximise buttons, which a window manager would otherwise add to a dialog that must be answered.
+inline constexpr Qt::WindowFlags kModalDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // A modal dialog with a fixed border. Enter presses the default button, Escape presses the cancel
 // button while it is enabled and shown (and does nothing otherwise), the close box answers
 // ResultClosed. The dialog is centred each time it is shown.

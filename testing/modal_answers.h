@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -33,6 +34,13 @@ inline bool TypeFileName(QWidget* modal, const QString& path) {
     auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
     if (name == nullptr) {
         return false;
+    }
+    // A file the dialog selected in its list once its folder had loaded wins over the typed name:
+    // the selection goes first, all before the dialog can load anything more.
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel() != nullptr) {
+            view->selectionModel()->clear();
+        }
     }
     name->setText(path);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected

@@ -68,12 +68,12 @@ void TMainForm::FormShow() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        // Only the first delivery: the focused control, or the window when nothing has the focus.
-        QWidget* first = QApplication::focusWidget();
-        if (first == nullptr) {
-            first = QApplication::activeWindow();
-        }
-        if (watched == first && static_cast<QWidget*>(watched)->window() == this) {
+        // A key reaches this window's focused control first, or the window itself when no control
+        // has the focus, and then each parent that ignores it: only that first delivery counts.
+        // The window's own focus is asked, not the application's: without a window manager the
+        // window gets keys without ever being the active one.
+        QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
+        if (watched == first) {
             FormKeyDown(static_cast<QKeyEvent*>(event)->key());
         }
     }

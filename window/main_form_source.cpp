@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "dialogs/dialogform.h"
 #include "dialogs/dlgstringa.h"
 #include "dialogs/msg.h"
 #include "display/register_panel.h"
@@ -50,7 +51,7 @@ void TMainForm::ShowError(const QString& body) {
 void TMainForm::ReportError(const QString& message) {
     // The general error report: the handler ends here and the program goes on.
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, this, kModalDialogFlags);
     box.setObjectName("ErrorReport");
     box.exec();
 }

@@ -1,6 +1,7 @@
 // Building the controls, connecting them, and enabling them by state.
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialogs/dialogform.h"
 #include "display/register_panel.h"
 #include "image/listing_delegate.h"
 #include "image/listing_model.h"
@@ -90,7 +92,7 @@ void TMainForm::CreateWidgets() {
     Timer1->setTimerType(Qt::PreciseTimer);
 
     // One file dialog for opening and saving; it remembers the name last chosen in it.
-    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1 = new QFileDialog(this, kModalDialogFlags);
     OpenDialog1->setObjectName("OpenDialog1");
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setOption(QFileDialog::DontConfirmOverwrite);
@@ -281,6 +283,15 @@ void TMainForm::ConnectWidgets() {
     // The column names stay above their columns when the rows are scrolled sideways.
     connect(LBMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int offset) { Label49->move(kListingHeaderIndent - offset, 0); });
+    // The file name's completion list is a popup window of its own, which Qt leaves on screen when
+    // Enter accepts the dialog while it shows; there it would take the next keys and click.
+    connect(OpenDialog1, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+            if (completer->popup() != nullptr) {
+                completer->popup()->hide();
+            }
+        }
+    });
     // The window sees F8 and F9 before whichever control has the focus.
     qApp->installEventFilter(this);
 }

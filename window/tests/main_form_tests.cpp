@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -262,6 +263,86 @@ private slots:
         QCOMPARE(p->opened[1].toLocalFile(),
                  QFileInfo(programDir + "/help.pdf").absoluteFilePath());
         QCOMPARE(p->opened[2].toLocalFile(), QFileInfo(elsewhere + "/help.pdf").absoluteFilePath());
+    }
+
+    // F8 and F9 act whenever keys come to the main window, pressed as a user does (through the
+    // window, so that popups and focus route them as on screen): also when it is not the active
+    // window, as without a window manager after the About box, and after a file was chosen by
+    // typing its name and pressing Enter, when the name's completion list used to stay open.
+    void stepKeysReachTheWindow_data() {
+        QTest::addColumn<bool>("afterOpening");
+        QTest::newRow("no active window") << false;
+        QTest::newRow("after a name typed into the file dialog") << true;
+    }
+    void stepKeysReachTheWindow() {
+        QFETCH(bool, afterOpening);
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        if (afterOpening) {
+            QVERIFY(WriteAll(p->dir.filePath("somma.axx"), "HALT\r\n"));
+            QVERIFY(WriteAll(p->dir.filePath("sottoprogramma.axx"), "HALT\r\n"));
+            AnswerNextModal<QFileDialog>([&p](QFileDialog* dialog) {
+                dialog->setDirectory(p->dir.path());
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                name->setFocus();
+                QTest::keyClicks(name, "so");
+                QTest::keyClicks(name, "mma.axx");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            f.TBOpenClick();
+            QCOMPARE(QFileInfo(f.CurrentFileName()).fileName(), QString("somma.axx"));
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        QTest::keyClick(f.windowHandle(), Qt::Key_F8);
+        QCOMPARE(p->state.PC, 2);
+        QTest::keyClick(f.windowHandle(), Qt::Key_F9);
+        QCOMPARE(p->state.PC, 4);
+        QVERIFY(f.Timer1->isActive());
+        f.TBPauseClick();
+    }
+
+    // A window that must be answered offers no minimise or maximise button: its frame asks the
+    // window manager for a title and a close box only.
+    void modalWindowsAskForNoMinimiseOrMaximise() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        const auto framedForAnAnswer = [](QWidget* window) {
+            const Qt::WindowFlags flags = window->windowFlags();
+            return flags.testFlag(Qt::CustomizeWindowHint) &&
+                   flags.testFlag(Qt::WindowCloseButtonHint) &&
+                   !flags.testFlag(Qt::WindowMinimizeButtonHint) &&
+                   !flags.testFlag(Qt::WindowMaximizeButtonHint);
+        };
+        QStringList wrong;
+        const auto look = [&](QWidget* modal) {
+            if (!framedForAnAnswer(modal)) {
+                wrong << modal->metaObject()->className();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        };
+        {
+            DialogScript script({look});
+            f.TBOpenClick();
+            QVERIFY(script.Finished());
+        }
+        {
+            // The error report, here for a manual that nothing opens.
+            p->about.SetOpener([](const QUrl&) { return false; });
+            QVERIFY(WriteAll(p->dir.filePath("help.pdf"), "%PDF"));
+            f.SetProgramDir(p->dir.path() + "/");
+            DialogScript script({look});
+            f.ToolButton4Click();
+            QVERIFY(script.Finished());
+        }
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&p->about, &p->dlgMsg, &p->addrInput,
+                                                               &p->inputStringa}) {
+            if (!framedForAnAnswer(dialog)) {
+                wrong << dialog->metaObject()->className();
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 
     // Every command that turns the run buttons off stops a running program with them: a timer
