@@ -64,6 +64,39 @@ QString DisplayLineBreaks(const QString& text) {
     return out;
 }
 
+QString PathsWrapAtSeparators(const QString& text) {
+    constexpr QChar kBreakHere(0x200B);  // zero-width space
+    constexpr QChar kUnbreakableHyphen(0x2011);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype wordStart = 0;
+    while (wordStart < text.size()) {
+        qsizetype wordEnd = wordStart;
+        while (wordEnd < text.size() && !text.at(wordEnd).isSpace()) {
+            ++wordEnd;
+        }
+        const QStringView word = QStringView(text).mid(wordStart, wordEnd - wordStart);
+        if (word.contains(u'/') || word.contains(u'\\')) {
+            for (const QChar c : word) {
+                if (c != kBreakHere) {
+                    out.append(c == u'-' ? kUnbreakableHyphen : c);
+                }
+                if (c == u'/' || c == u'\\') {
+                    out.append(kBreakHere);
+                }
+            }
+        } else {
+            out.append(word);
+        }
+        // The blanks after the word, as they are.
+        while (wordEnd < text.size() && text.at(wordEnd).isSpace()) {
+            out.append(text.at(wordEnd++));
+        }
+        wordStart = wordEnd;
+    }
+    return out;
+}
+
 TDlgMsg::TDlgMsg(QWidget* parent) : TDialogForm(parent) {
     CreateWidgets();
     ConnectWidgets();
@@ -153,7 +186,7 @@ void TDlgMsg::FormShow() {
     BitBtn2->setVisible(!OkOnly);
     BitBtn1->move(OkOnly ? kOkLeftAlone : kOkLeftTwoButtons, BitBtn1->y());
 
-    LaMsg->setText(DisplayLineBreaks(LaMsg->text()));
+    LaMsg->setText(PathsWrapAtSeparators(DisplayLineBreaks(LaMsg->text())));
     LaMsg->setFixedWidth(kLabelWidth);
     LaMsg->resize(kLabelWidth, LaMsg->heightForWidth(kLabelWidth));
     int textHeight = LaMsg->height();

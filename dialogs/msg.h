@@ -16,6 +16,11 @@ namespace tarvix {
 // message shows as one line break and "\n\r\n\r" leaves one empty line.
 QString DisplayLineBreaks(const QString& text);
 
+// A message's file paths made to wrap only after a folder separator, never inside a folder or
+// file name: a zero-width space follows each separator and a hyphen inside a path does not break.
+// A path is a run of non-blank characters holding a '/' or '\\'.
+QString PathsWrapAtSeparators(const QString& text);
+
 // The signs of the message dialog, for IconIndex.
 inline constexpr int IconWarning = 0;  // warning triangle
 inline constexpr int IconNoEntry = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QListView>
 
 namespace tarvix {
@@ -15,6 +16,18 @@ public:
     using QListView::QListView;
 
 protected:
+    // Exactly one row stays selected: a Ctrl+click on the selected row would otherwise leave
+    // none, and the row commands would then act on no row.
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override {
+        const QItemSelectionModel::SelectionFlags command =
+            QListView::selectionCommand(index, event);
+        if (index.isValid() && command.testFlag(QItemSelectionModel::Deselect)) {
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return command;
+    }
+
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override {
         if (topLeft == bottomRight) {

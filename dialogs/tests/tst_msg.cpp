@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include "dialogs/msg.h"
 #include "dialogs_tests.h"
@@ -152,6 +153,36 @@ private slots:
         QCOMPARE(m_dialog.LaMsg->height(), m_dialog.LaMsg->heightForWidth(m_dialog.LaMsg->width()));
         QVERIFY(m_dialog.LaMsg->width() < 335);
         QVERIFY(m_dialog.LaMsg->text().contains("ERROR AT LINE 20:"));
+    }
+
+    // A long path wraps after a folder separator, never inside a folder or file name, not even
+    // at its hyphens; the text around it keeps its own breaks.
+    void pathsWrapOnlyAtTheirSeparators() {
+        const QString path = QStringLiteral(
+            "/home/studente/corso-di-architettura/esercitazione-tre/lavori di "
+            "gruppo/somma-finale.axx");
+        const QString text = QStringLiteral("Il file\n") + path + QStringLiteral(", riga 3");
+        const QString shown = tarvix::PathsWrapAtSeparators(text);
+        QCOMPARE(tarvix::PathsWrapAtSeparators(shown), shown);  // showing twice changes nothing
+        QString plain = shown;
+        plain.remove(QChar(0x200B)).replace(QChar(0x2011), u'-');
+        QCOMPARE(plain, text);
+
+        // Every place where a line may break inside the path lies right after a separator, or
+        // at the blank that the path holds.
+        const qsizetype start = shown.indexOf(u'/');
+        const qsizetype end = shown.indexOf(QStringLiteral(".axx")) + 4;
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+        breaks.setPosition(start + 1);
+        int afterSeparator = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at != -1 && at < end;
+             at = breaks.toNextBoundary()) {
+            const QChar before = shown.at(at - 1);
+            const bool allowed = before == QChar(0x200B) || before == u' ';
+            QVERIFY2(allowed, qPrintable(shown.left(at) + "|"));
+            afterSeparator += before == QChar(0x200B);
+        }
+        QCOMPARE(afterSeparator, 6);
     }
 
     void results_data() {

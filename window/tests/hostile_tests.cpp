@@ -140,7 +140,10 @@ private slots:
         QCOMPARE(script.Log().size(), report.isEmpty() ? 0 : 1);
         if (!report.isEmpty()) {
             QCOMPARE(script.Log()[0], report == "TDlgMsg" ? shown : report);
-            QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
+            // The message dialog lets a path wrap only after its separators.
+            const QString native = QDir::toNativeSeparators(path);
+            QVERIFY2(shown.contains(report == "TDlgMsg" ? PathsWrapAtSeparators(native) : native),
+                     qPrintable(shown));
             for (const QString& part : said) {
                 QVERIFY2(shown.contains(part), qPrintable(shown));
             }

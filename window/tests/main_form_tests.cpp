@@ -393,6 +393,28 @@ private slots:
         }
     }
 
+    // A row command acts on the selected row, so a Ctrl+click must not leave none selected.
+    void aCtrlClickKeepsOneRowSelected() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        QApplication::processEvents();
+        const auto click = [&f](int row, Qt::KeyboardModifiers keys) {
+            const QRect shown = f.LBMemo->visualRect(f.LBMemo->model()->index(row, 0));
+            QTest::mouseClick(f.LBMemo->viewport(), Qt::LeftButton, keys, shown.center());
+        };
+        click(3, Qt::NoModifier);
+        QCOMPARE(f.SelectedRow(), 3);
+        click(3, Qt::ControlModifier);
+        QCOMPARE(f.SelectedRow(), 3);
+        QCOMPARE(f.LBMemo->selectionModel()->selectedRows().size(), 1);
+        click(5, Qt::ControlModifier);
+        QCOMPARE(f.SelectedRow(), 5);
+        QCOMPARE(f.LBMemo->selectionModel()->selectedRows().size(), 1);
+        f.BreakPointToggle1Click();
+        QVERIFY(f.IsBreakpoint(5));
+    }
+
     void theColumnHeaderScrollsSidewaysWithTheRows() {
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
