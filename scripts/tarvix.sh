@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine: installs what is missing, builds, then starts the
 # environment or runs every test.
-#   bash scripts/tarvix.sh start   build and start the environment
+#   bash scripts/tarvix.sh start   build what the environment needs and start it
 #   bash scripts/tarvix.sh test    build and run every test
 #   bash scripts/tarvix.sh build   only build
 #   bash scripts/tarvix.sh sanitize  build and run every test with AddressSanitizer and UBSan
@@ -62,9 +62,21 @@ install_missing() {
         -o DPkg::Lock::Timeout=300 "${wanted[@]}"
 }
 
-build_all() {
+configure() {
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+build_all() {
+    configure
     cmake --build "$build" -j2
+}
+
+# What the environment needs to run: the window, the assembler it runs, the runner, the manual
+# and the example images; the tests, benchmarks and tools are left to the test command.
+build_environment() {
+    configure
+    cmake --build "$build" -j2 --target tarvix assembler tarvix-run tarvix_manual \
+        tarvix_example_images
 }
 
 build_package() {
@@ -76,7 +88,7 @@ build_package() {
 case "${1:-}" in
     start)
         install_missing
-        build_all
+        build_environment
         if [ -x "$build/bin/tarvix" ]; then
             exec "$build/bin/tarvix"
         fi
