@@ -75,6 +75,17 @@ int main(int argc, char* argv[]) {
             "        HALT\r\n");
     }
 
+    const QString manyErrors = work.filePath("tanti-errori.axx");
+    {
+        QFile file(manyErrors);
+        file.open(QIODevice::WriteOnly);
+        file.write("; ogni MOVE va corretto in MOV\r\n");
+        for (int line = 0; line < 20; ++line) {
+            file.write("        MOVE R1, R2\r\n");
+        }
+        file.write("        HALT\r\n");
+    }
+
     auto program = std::make_unique<TarvixProgram>();
     TMainForm& form = program->form;
 
@@ -85,10 +96,24 @@ int main(int argc, char* argv[]) {
     form.show();
     Settle(1500);
 
-    ChooseFile(broken);
+    // The file dialog, in Italian, where the student works.
+    OnNextModal([&](QWidget* modal) {
+        Shoot(form, out.filePath("file-dialog.png"));
+        TypeFileName(modal, broken);
+    });
     form.TBOpenClick();
     OnNextModal([&](QWidget* modal) {
         Shoot(form, out.filePath("compile-error.png"));
+        static_cast<QDialog*>(modal)->done(1);
+    });
+    form.TBCompileClick();
+    Settle();
+
+    // Twenty errors: the message scrolls inside a dialog that fits the screen.
+    ChooseFile(manyErrors);
+    form.TBOpenClick();
+    OnNextModal([&](QWidget* modal) {
+        Shoot(*modal, out.filePath("long-message.png"));
         static_cast<QDialog*>(modal)->done(1);
     });
     form.TBCompileClick();
