@@ -12,10 +12,17 @@ bool BreakpointList::IsBreakpoint(int index) const {
 
 void BreakpointList::Toggle(int index) {
     const auto found = std::find(m_entries.begin(), m_entries.end(), index);
+    const bool isAddress = index >= 0 && index < 0x10000;
     if (found != m_entries.end()) {
         m_entries.erase(found);
+        if (isAddress) {
+            m_addresses.Erase(static_cast<std::uint16_t>(index));
+        }
     } else {
         m_entries.push_back(index);
+        if (isAddress) {
+            m_addresses.Insert(static_cast<std::uint16_t>(index));
+        }
     }
 }
 

@@ -21,6 +21,23 @@ TEST(BreakpointListTest, ToggleKeepsTheOrderOfMarking) {
     EXPECT_EQ(list.Entries(), (std::vector<int>{256}));
 }
 
+// The address set follows the list, so that a run checking every instruction stops exactly where
+// the listing shows a breakpoint.
+TEST(BreakpointListTest, AddressesFollowTheList) {
+    BreakpointList list;
+    for (const int row : {0x0000, 0x0041, 0xFFFF, 0x0041, -1}) {
+        list.Toggle(row);
+    }
+    for (int address = 0; address < 0x10000; ++address) {
+        EXPECT_EQ(list.Addresses().Contains(static_cast<std::uint16_t>(address)),
+                  list.IsBreakpoint(address))
+            << address;
+    }
+    list.Clear();
+    EXPECT_FALSE(list.Addresses().Contains(0x0000));
+    EXPECT_FALSE(list.Addresses().Contains(0xFFFF));
+}
+
 TEST(NavigationTextTest, BookmarkCaptions) {
     EXPECT_EQ(BookmarkCaption(0x1A2B), "1A2B");
     EXPECT_EQ(BookmarkCaption(5), "0005");
