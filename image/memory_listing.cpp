@@ -6,7 +6,8 @@
 
 namespace tarvix {
 
-MemoryListing::MemoryListing() : m_kind(kRows, RowKind::Empty), m_start(kRows + 1, 0) {}
+MemoryListing::MemoryListing()
+    : m_kind(kRows, RowKind::Empty), m_writes(kRows, 0), m_start(kRows + 1, 0) {}
 
 std::string_view MemoryListing::RawText(std::uint16_t address) const {
     return std::string_view(m_texts).substr(m_start[address],
@@ -52,6 +53,17 @@ void MemoryListing::RebuildListingRow(std::uint16_t address) {
         return;
     }
     m_kind[address] = RowKind::Rebuilt;
+    ++m_writes[address];
+    if (m_observer != nullptr) {
+        m_observer->RowRebuilt(address);
+    }
+}
+
+void MemoryListing::RestoreListingRow(std::uint16_t address) {
+    if (!m_hasRows || m_writes[address] == 0 || --m_writes[address] > 0) {
+        return;
+    }
+    m_kind[address] = address < m_imageRows ? RowKind::Image : RowKind::Empty;
     if (m_observer != nullptr) {
         m_observer->RowRebuilt(address);
     }
@@ -63,6 +75,7 @@ void MemoryListing::Clear() {
     }
     m_hasRows = false;
     m_kind.assign(kRows, RowKind::Empty);
+    std::fill(m_writes.begin(), m_writes.end(), 0);
     m_texts.clear();
     m_imageRows = 0;
     if (m_observer != nullptr) {
@@ -90,6 +103,7 @@ void MemoryListing::FinishReplace() {
               RowKind::Image);
     std::fill(m_kind.begin() + static_cast<std::ptrdiff_t>(m_imageRows), m_kind.end(),
               RowKind::Empty);
+    std::fill(m_writes.begin(), m_writes.end(), 0);
     m_hasRows = true;
     m_replacing = false;
     if (m_observer != nullptr) {

@@ -49,6 +49,9 @@ public:
     // After the machine wrote the byte: the row keeps only its byte columns. Does nothing while the
     // listing holds no rows.
     void RebuildListingRow(std::uint16_t address);
+    // A write undone, newest first: once every write since the load is undone the row shows what
+    // the image gave again, its text included.
+    void RestoreListingRow(std::uint16_t address);
     // The listing holds no rows at all (start-up, or a closed source).
     void Clear();
 
@@ -81,6 +84,8 @@ private:
 
     bool m_hasRows = false;
     std::vector<RowKind> m_kind;
+    // Writes to each row since the load; a row is Rebuilt while its count is above zero.
+    std::vector<std::uint32_t> m_writes;
     // Raw texts of the image rows, back to back; row n's runs from m_start[n] to m_start[n + 1].
     std::string m_texts;
     std::vector<std::uint32_t> m_start;

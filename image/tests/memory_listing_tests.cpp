@@ -39,6 +39,36 @@ TEST(MemoryListingTest, ImageRebuiltAndEmptyRows) {
     EXPECT_EQ(observer.rebuilt, std::vector<std::uint16_t>{0});
 }
 
+// Undone writes, newest first: a row shows its image text again only once every write to it since
+// the load is undone; a reload forgets the writes of the program before.
+TEST(MemoryListingTest, RestoredRowsShowWhatTheImageGave) {
+    MachineState state;
+    MemoryListing listing;
+    RecordingObserver observer;
+    listing.SetObserver(&observer);
+    ASSERT_TRUE(LoadImageText("0000\r\n41 | L1: BYTE 41\r\n", state, listing).Ok());
+    const std::string image = listing.RowText(0, state);
+    for (const std::uint16_t row : {0, 0, 7}) {
+        listing.RebuildListingRow(row);
+    }
+    listing.RestoreListingRow(7);
+    EXPECT_EQ(listing.Kind(7), RowKind::Empty);
+    listing.RestoreListingRow(0);
+    EXPECT_EQ(listing.Kind(0), RowKind::Rebuilt);  // the first write is still there
+    listing.RestoreListingRow(0);
+    EXPECT_EQ(listing.Kind(0), RowKind::Image);
+    EXPECT_EQ(listing.RowText(0, state), image);
+    EXPECT_EQ(observer.rebuilt, (std::vector<std::uint16_t>{0, 0, 7, 7, 0}));
+    listing.RestoreListingRow(0);  // nothing left to undo
+    EXPECT_EQ(listing.Kind(0), RowKind::Image);
+
+    listing.RebuildListingRow(0);
+    ASSERT_TRUE(LoadImageText("0000\r\n41 | L1: BYTE 41\r\n", state, listing).Ok());
+    listing.RebuildListingRow(0);
+    listing.RestoreListingRow(0);
+    EXPECT_EQ(listing.Kind(0), RowKind::Image);
+}
+
 TEST(MemoryListingTest, WithoutRowsARebuildDoesNothing) {
     MemoryListing listing;
     RecordingObserver observer;

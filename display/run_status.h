@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvix {
+
+// What the machine is doing, as the status bar's second section says it.
+enum class RunStatus {
+    None,          // no program: the section is empty
+    Running,       // a continuous run
+    Paused,        // waiting at PC: after a load, a step, a pause or a reset
+    AtBreakpoint,  // a run stopped before the marked instruction at the address
+    Halted,        // a run ended by the HALT at the address
+    SteppedBack,   // the last instruction undone, PC back at the address
+};
+
+// The section's text, in Italian; address is PC, or the breakpoint's or the HALT's address.
+std::string RunStatusText(RunStatus status, std::uint16_t address);
+
+}  // namespace tarvix
