@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/address_set.h"
 #include "image/image_loader.h"
 #include "tools/tarvix-run/runner.h"
 
@@ -36,6 +37,66 @@ void BM_RegisterLoop(benchmark::State& bench) {
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// The machine as the window drives it, on the register loop: one Run without stop addresses
+// (Arg 0), one Run that checks a set of them before every instruction (Arg 1), and Runs of 4096
+// instructions one after another, as the window's time slices call it (Arg 2). The set holds
+// addresses the loop never reaches, so every variant runs the whole loop.
+class LoopMachine : public MachineObserver {
+public:
+    LoopMachine() : m_io(m_state, m_buffers), m_machine(m_state, m_io, *this) {
+        ResetStartUpRegisters(m_state);
+    }
+    bool Load(const std::string& image) {
+        return LoadExecutableImage(image, m_state, m_listing).Ok();
+    }
+    Machine& Core() { return m_machine; }
+
+    void RebuildListingRow(std::uint16_t) override {}
+    void HaltExecuted() override {}
+
+private:
+    MachineState m_state;
+    MemoryListing m_listing;
+    StringBuffers m_buffers;
+    IoChannel m_io;
+    Machine m_machine;
+};
+
+void BM_RegisterLoopStops(benchmark::State& bench) {
+    const std::string image = std::string(TARVIX_BENCH_DATA) + "/register_loop.exx";
+    AddressSet stops;
+    for (std::uint16_t address : {0x0100, 0x8000, 0xF000, 0xFFFF}) {
+        stops.Insert(address);
+    }
+    std::uint64_t executed = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto machine = std::make_unique<LoopMachine>();
+        if (!machine->Load(image)) {
+            bench.SkipWithError("cannot load register_loop.exx");
+            return;
+        }
+        bench.ResumeTiming();
+        Machine& core = machine->Core();
+        switch (bench.range(0)) {
+            case 0:
+                executed += core.Run(100'000'000);
+                break;
+            case 1:
+                executed += core.Run(100'000'000, &stops);
+                break;
+            default:
+                do {
+                    executed += core.Run(4096, &stops);
+                } while (core.LastRunEnd() == RunEnd::StepLimit);
+                break;
+        }
+    }
+    bench.counters["sim_instr_per_s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RegisterLoopStops)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A full 65536-byte image with a typical source line on every fourth byte, written by
 // bench/make_images.sh; the callgrind figures in bench/README.md use the same file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvix {
@@ -10,7 +11,9 @@ namespace tarvix {
 class AddressSet {
 public:
     bool Contains(std::uint16_t address) const {
-        return (m_bits[address >> 6] >> (address & 63)) & 1U;
+        // Widened first, so that a caller's index needs no narrowing in between.
+        const std::size_t index = address;
+        return (m_bits[index / 64] >> (index % 64)) & 1U;
     }
     void Insert(std::uint16_t address) { m_bits[address >> 6] |= Bit(address); }
     void Erase(std::uint16_t address) { m_bits[address >> 6] &= ~Bit(address); }

@@ -1,30 +1,19 @@
 #include "core/machine.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "core/opcodes.h"
 
-namespace tarvix {
-
-namespace {
-
-constexpr bool Sign(unsigned value) {
-    return (value & 0x8000) != 0;
-}
-
-// Two bytes of memory as a word, in one load where the host is little-endian too.
-std::uint16_t LittleEndianWord(const std::uint8_t* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint16_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    } else {
-        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-    }
-}
-
-}  // namespace
+// Computed goto where the compiler has it, a switch elsewhere. TARVIX_SWITCH_DISPATCH builds the
+// switch on any compiler, so that the tests run both.
+#if defined(__GNUC__) && !defined(TARVIX_SWITCH_DISPATCH)
+#define TARVIX_COMPUTED_GOTO 1
+#else
+#define TARVIX_COMPUTED_GOTO 0
+#endif
 
 #if defined(__GNUC__)
 #define TARVIX_ALWAYS_INLINE [[gnu::always_inline]] inline
@@ -34,326 +23,611 @@ std::uint16_t LittleEndianWord(const std::uint8_t* bytes) {
 #define TARVIX_ALWAYS_INLINE inline
 #endif
 
-void Machine::FetchInstruction() {
-    MachineState& s = m_state;
-    const unsigned pc = s.PC;
+// pc never leaves 0..0xFFFF; told so, the compiler drops the truncation before a stop check.
+#if defined(__GNUC__)
+#define TARVIX_ASSUME(condition)     \
+    do {                             \
+        if (!(condition)) {          \
+            __builtin_unreachable(); \
+        }                            \
+    } while (false)
+#else
+#define TARVIX_ASSUME(condition) \
+    do {                         \
+    } while (false)
+#endif
+
+namespace tarvix {
+
+namespace {
+
+constexpr bool Sign(unsigned value) {
+    return (value & 0x8000) != 0;
+}
+
+constexpr unsigned FieldA(unsigned ir) {
+    return ir >> 4 & 0xF;
+}
+
+constexpr unsigned FieldB(unsigned ir) {
+    return ir & 0xF;
+}
+
+// Two bytes of memory as a word, in one load where the host is little-endian too.
+TARVIX_ALWAYS_INLINE unsigned LittleEndianWord(const std::uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        return static_cast<unsigned>(bytes[0] | bytes[1] << 8);
+    }
+}
+
+// The word at pc, low byte first, and pc moved past it along the ring of sequential fetches.
+TARVIX_ALWAYS_INLINE unsigned FetchWord(const std::uint8_t* memory, std::size_t& pc) {
     // Away from the end of the ring the two bytes are simply the next two.
     if (pc < 0xFFFD) [[likely]] {
-        s.IR = LittleEndianWord(&s.Memory[pc]);
-        s.PC = static_cast<std::uint16_t>(pc + 2);
-        return;
+        const unsigned word = LittleEndianWord(memory + pc);
+        pc += 2;
+        return word;
     }
-    s.IR = s.Memory[s.PC];
-    s.IncrementPC();
-    s.IR = static_cast<std::uint16_t>(s.IR | s.Memory[s.PC] << 8);
-    s.IncrementPC();
+    const unsigned low = memory[pc];
+    pc = MachineState::NextPC(pc);
+    const unsigned high = memory[pc];
+    pc = MachineState::NextPC(pc);
+    return low | high << 8;
 }
 
-void Machine::FetchOperand(bool wide) {
-    MachineState& s = m_state;
-    const unsigned pc = s.PC;
-    if (wide && pc < 0xFFFD) [[likely]] {
-        s.OperandWord = LittleEndianWord(&s.Memory[pc]);
-        s.PC = static_cast<std::uint16_t>(pc + 2);
-        return;
+// The operand word that follows an instruction, stored in the state at once (see Interpret).
+TARVIX_ALWAYS_INLINE std::size_t TakeOperand(MachineState& s, std::size_t& pc) {
+    const unsigned operand = FetchWord(s.Memory.data(), pc);
+    s.OperandWord = static_cast<std::uint16_t>(operand);
+    return operand;
+}
+
+// A data word; one at 0xFFFF takes its high byte from 0x0000.
+TARVIX_ALWAYS_INLINE unsigned ReadWordAt(const std::uint8_t* memory, std::size_t address) {
+    if (address != 0xFFFF) [[likely]] {
+        return LittleEndianWord(memory + address);
     }
-    s.OperandWord = s.Memory[s.PC];
-    s.IncrementPC();
-    if (wide) {
-        s.OperandWord = static_cast<std::uint16_t>(s.OperandWord | s.Memory[s.PC] << 8);
-        s.IncrementPC();
-    }
+    return static_cast<unsigned>(memory[0xFFFF] | memory[0] << 8);
 }
 
-void Machine::WriteRegister(unsigned index, std::uint16_t value) {
-    m_state.R[index] = value;
-    m_state.ChangeMarks[index] = true;
-}
-
-void Machine::PushByte(std::uint8_t value) {
-    m_state.Memory[m_state.SP] = value;
-    m_observer.RebuildListingRow(m_state.SP);
-    m_state.IncrementSP();
-}
-
-std::uint8_t Machine::PopByte() {
-    m_state.DecrementSP();
-    return m_state.Memory[m_state.SP];
-}
-
-void Machine::PushWord(std::uint16_t value) {
-    PushByte(static_cast<std::uint8_t>(value));
-    PushByte(static_cast<std::uint8_t>(value >> 8));
-}
-
-std::uint16_t Machine::PopWord() {
-    const unsigned high = PopByte();
-    const unsigned low = PopByte();
-    return static_cast<std::uint16_t>(high << 8 | low);
-}
-
-void Machine::StoreWordAt(std::uint16_t address, std::uint16_t value) {
-    m_state.WriteWord(address, value);
-    m_observer.RebuildListingRow(address);
-    m_observer.RebuildListingRow(static_cast<std::uint16_t>(address + 1));
-}
-
-void Machine::StoreByteAt(std::uint16_t address, std::uint16_t value) {
-    m_state.Memory[address] = static_cast<std::uint8_t>(value);
-    m_observer.RebuildListingRow(address);
-}
-
-// The logical operations clear C and V and set Z and N from their result.
-void Machine::Logic(unsigned target, std::uint16_t result) {
-    m_state.C = false;
-    m_state.V = false;
-    WriteRegister(target, result);
-    m_state.SetZN(result);
-}
-
-void Machine::BranchIf(bool condition) {
-    if (!condition) {
-        return;
-    }
-    // Targets outside 0..0xFFFF come back round the ring of 0xFFFF sequential addresses.
-    int target = m_state.PC + static_cast<std::int8_t>(m_state.IR & 0xFF);
+// Targets outside 0..0xFFFF come back round the ring of 0xFFFF sequential addresses.
+TARVIX_ALWAYS_INLINE unsigned BranchTarget(unsigned pc, unsigned ir) {
+    int target = static_cast<int>(pc) + static_cast<std::int8_t>(ir & 0xFF);
     if (target < 0) {
         target += 0xFFFF;
     } else if (target > 0xFFFF) {
         target -= 0xFFFF;
     }
-    m_state.PC = static_cast<std::uint16_t>(target);
+    return static_cast<unsigned>(target);
 }
 
-TARVIX_ALWAYS_INLINE bool Machine::Execute() {
+// Z and N in one word, most often the 16-bit result they were set from: Z is set when its low 16
+// bits are 0, N when bit 15 or bit 16 is. Bit 16 holds the N that an instruction setting only Z
+// kept.
+constexpr unsigned kKeptN = 0x10000;
+
+TARVIX_ALWAYS_INLINE bool ZeroOf(unsigned zn) {
+    return (zn & 0xFFFF) == 0;
+}
+
+TARVIX_ALWAYS_INLINE bool NegativeOf(unsigned zn) {
+    return (zn & (kKeptN | 0x8000)) != 0;
+}
+
+// The state's Z and N as a zn word: N into bit 16 and, for a clear Z, a 1 into bit 8.
+TARVIX_ALWAYS_INLINE unsigned LoadZn(const MachineState& s) {
+    static_assert(offsetof(MachineState, N) == offsetof(MachineState, Z) + 1);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t zAndN;
+        std::memcpy(&zAndN, &s.Z, sizeof zAndN);
+        return (zAndN ^ 1U) << 8;
+    } else {
+        return (s.Z ? 0 : 0x100) | (s.N ? kKeptN : 0);
+    }
+}
+
+// Z from value (below 0x8000), N as it was.
+TARVIX_ALWAYS_INLINE unsigned KeepN(unsigned zn, unsigned value) {
+    return (NegativeOf(zn) ? kKeptN : 0) | value;
+}
+
+// The writes that the observer hears about; the caller has brought the state up to date.
+// A push writes the low byte at SP and the high byte after it; at each notice SP still points at
+// the byte just written, as two one-byte pushes leave it. SP is read once, not after each notice.
+TARVIX_ALWAYS_INLINE void PushWord(MachineState& s, MachineObserver& observer, unsigned value) {
+    const std::uint16_t low = s.SP;
+    const auto high = static_cast<std::uint16_t>(MachineState::NextSP(low));
+    s.Memory[low] = static_cast<std::uint8_t>(value);
+    observer.RebuildListingRow(low);
+    s.SP = high;
+    s.Memory[high] = static_cast<std::uint8_t>(value >> 8);
+    observer.RebuildListingRow(high);
+    s.SP = static_cast<std::uint16_t>(MachineState::NextSP(high));
+}
+
+TARVIX_ALWAYS_INLINE unsigned PopWord(MachineState& s) {
+    s.DecrementSP();
+    const unsigned high = s.Memory[s.SP];
+    s.DecrementSP();
+    return high << 8 | s.Memory[s.SP];
+}
+
+TARVIX_ALWAYS_INLINE void StoreWordAt(MachineState& s, MachineObserver& observer, unsigned address,
+                                      unsigned value) {
+    const auto next = static_cast<std::uint16_t>(address + 1);
+    s.Memory[address] = static_cast<std::uint8_t>(value);
+    s.Memory[next] = static_cast<std::uint8_t>(value >> 8);
+    observer.RebuildListingRow(static_cast<std::uint16_t>(address));
+    observer.RebuildListingRow(next);
+}
+
+TARVIX_ALWAYS_INLINE void StoreByteAt(MachineState& s, MachineObserver& observer, unsigned address,
+                                      unsigned value) {
+    s.Memory[address] = static_cast<std::uint8_t>(value);
+    observer.RebuildListingRow(static_cast<std::uint16_t>(address));
+}
+
+// Every defined operation, in the order of the computed-goto table.
+// clang-format off
+#define TARVIX_OPERATIONS(X)                                                                   \
+    X(MoveRegister) X(PushRegister) X(PopRegister) X(CopySpToRegister) X(SetSpFromRegister)    \
+    X(LoadImmediateWord) X(LoadImmediateByte)                                                  \
+    X(LoadWord) X(LoadByte) X(StoreWord) X(StoreByte)                                          \
+    X(LoadWordIndirect) X(LoadByteIndirect) X(StoreWordIndirect) X(StoreByteIndirect)          \
+    X(Add) X(Subtract) X(Complement) X(And) X(Or) X(Xor)                                       \
+    X(Increment) X(Decrement) X(ShiftLeft) X(ShiftRight)                                       \
+    X(InputWord) X(InputByte) X(OutputWord) X(OutputByte) X(TestInput) X(TestOutput)           \
+    X(Jump) X(Branch) X(BranchIfZero) X(BranchIfNotZero) X(BranchIfNegative)                   \
+    X(BranchIfNotNegative) X(BranchIfCarry) X(BranchIfOverflow) X(Call) X(Return) X(Halt)
+// clang-format on
+
+#if TARVIX_COMPUTED_GOTO
+// Index into the list of labels: 0 for an undefined encoding, then TARVIX_OPERATIONS in order.
+constexpr std::array<std::uint8_t, 256> kHandlerIndex = [] {
+    std::array<std::uint8_t, 256> table{};
+    std::uint8_t next = 1;
+#define TARVIX_INDEX(name) table[static_cast<std::uint8_t>(Opcode::name)] = next++;
+    TARVIX_OPERATIONS(TARVIX_INDEX)
+#undef TARVIX_INDEX
+    return table;
+}();
+
+std::array<void*, 256> ExpandLabels(void* const* labels) {
+    std::array<void*, 256> targets{};
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        targets[i] = labels[kHandlerIndex[i]];
+    }
+    return targets;
+}
+#endif
+
+}  // namespace
+
+void Machine::FetchInstruction() {
+    std::size_t pc = m_state.PC;
+    m_state.IR = static_cast<std::uint16_t>(FetchWord(m_state.Memory.data(), pc));
+    m_state.PC = static_cast<std::uint16_t>(pc);
+}
+
+void Machine::FetchOperand(bool wide) {
+    std::size_t pc = m_state.PC;
+    if (wide) {
+        m_state.OperandWord = static_cast<std::uint16_t>(FetchWord(m_state.Memory.data(), pc));
+    } else {
+        m_state.OperandWord = m_state.Memory[pc];
+        pc = MachineState::NextPC(pc);
+    }
+    m_state.PC = static_cast<std::uint16_t>(pc);
+}
+
+// PC, IR, Z and N live in locals, which the compiler keeps in host registers; they are written
+// back before anything outside the core can look (a notice to the observer, an input or output
+// call) and when the interpreter returns. The operand, C and V are written straight into the
+// state: each is one store or one flag set, in memory as in a register, and there it needs no
+// writing back. Kept in locals, the operand cost 1 more host instruction per simulated
+// instruction on the memory and input/output loops of bench/, and C and V 2 more on the register
+// loop and 7 more on the other two, spilled around every call out of the core.
+template <bool kCheckStops>
+Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore,
+                                    bool fetchFirst) {
+    // Memory, registers and change marks are reached through one base pointer, which leaves the
+    // host registers to the locals.
     MachineState& s = m_state;
-    const unsigned a = (s.IR >> 4) & 0xF;
-    const unsigned b = s.IR & 0xF;
-    const unsigned ra = s.R[a];
-    const unsigned rb = s.R[b];
+    std::size_t pc;  // as wide as a pointer, to index memory without a conversion
+    unsigned ir;
+    unsigned zn;
+    std::uint64_t remaining = maxSteps;
+    RunEnd end = RunEnd::StepLimit;
 
-    switch (static_cast<Opcode>(s.IR >> 8)) {
-        case Opcode::MoveRegister:
-            WriteRegister(b, static_cast<std::uint16_t>(ra));
-            s.SetZN(static_cast<std::uint16_t>(ra));
-            break;
-        case Opcode::PushRegister:
-            PushWord(static_cast<std::uint16_t>(ra));
-            break;
-        case Opcode::PopRegister: {
-            const std::uint16_t value = PopWord();
-            WriteRegister(a, value);
-            s.SetZN(value);
-            break;
+#define TARVIX_LOAD()   \
+    do {                \
+        pc = s.PC;      \
+        ir = s.IR;      \
+        zn = LoadZn(s); \
+    } while (false)
+
+#define TARVIX_SYNC()                          \
+    do {                                       \
+        s.PC = static_cast<std::uint16_t>(pc); \
+        s.IR = static_cast<std::uint16_t>(ir); \
+        s.Z = ZeroOf(zn);                      \
+        s.N = NegativeOf(zn);                  \
+    } while (false)
+    // A call out of the core sees the machine up to date; the locals are read back afterwards
+    // rather than kept across it, which would cost as much and take host registers.
+#define TARVIX_OUTSIDE(call) \
+    do {                     \
+        TARVIX_SYNC();       \
+        call;                \
+        TARVIX_LOAD();       \
+    } while (false)
+#define TARVIX_WRITE_REGISTER(index, value)             \
+    do {                                                \
+        s.R[index] = static_cast<std::uint16_t>(value); \
+        s.ChangeMarks[index] = true;                    \
+    } while (false)
+    // Before every instruction: the stop addresses, the step limit, then the fetch.
+#define TARVIX_FETCH_NEXT()                                             \
+    do {                                                                \
+        if constexpr (kCheckStops) {                                    \
+            TARVIX_ASSUME(pc <= 0xFFFF);                                \
+            if (stopBefore->Contains(static_cast<std::uint16_t>(pc))) { \
+                end = RunEnd::StopAddress;                              \
+                goto done;                                              \
+            }                                                           \
+        }                                                               \
+        if (remaining == 0) {                                           \
+            goto done;                                                  \
+        }                                                               \
+        --remaining;                                                    \
+        ir = FetchWord(s.Memory.data(), pc);                            \
+    } while (false)
+
+    TARVIX_LOAD();
+
+#if TARVIX_COMPUTED_GOTO
+#define TARVIX_LABEL(name) &&op_##name,
+    static void* const kLabels[] = {&&op_Undefined, TARVIX_OPERATIONS(TARVIX_LABEL)};
+#undef TARVIX_LABEL
+    // One label per opcode byte, so that a dispatch is one load and one jump.
+    static const std::array<void*, 256> kTargets = ExpandLabels(kLabels);
+    // The switch below is never entered: each operation is reached through its label, and ends
+    // with its own copy of the fetch and the jump, which the host predicts better than one
+    // shared jump.
+#define TARVIX_CASE(name) \
+    case Opcode::name:    \
+        op_##name:
+#define TARVIX_UNDEFINED \
+    default:             \
+    op_Undefined:
+#define TARVIX_DISPATCH() goto* kTargets[ir >> 8]
+#define TARVIX_NEXT()        \
+    do {                     \
+        TARVIX_FETCH_NEXT(); \
+        TARVIX_DISPATCH();   \
+    } while (false)
+#else
+#define TARVIX_CASE(name) case Opcode::name:
+#define TARVIX_UNDEFINED default:
+#define TARVIX_DISPATCH()
+#define TARVIX_NEXT() goto next
+#endif
+
+    if (fetchFirst) {
+        goto next;
+    }
+    --remaining;  // maxSteps is 1: the instruction in IR
+    goto execute;
+next:
+    TARVIX_FETCH_NEXT();
+execute:
+    TARVIX_DISPATCH();
+    switch (static_cast<Opcode>(ir >> 8)) {
+        TARVIX_CASE(MoveRegister) {
+            const unsigned value = s.R[FieldA(ir)];
+            TARVIX_WRITE_REGISTER(FieldB(ir), value);
+            zn = value;
+            TARVIX_NEXT();
         }
-        case Opcode::CopySpToRegister:
-            WriteRegister(a, s.SP);
-            s.SetZN(s.SP);
-            break;
-        case Opcode::SetSpFromRegister:
-            s.SP = static_cast<std::uint16_t>(ra);
-            break;
+        TARVIX_CASE(PushRegister) {
+            TARVIX_OUTSIDE(PushWord(s, m_observer, s.R[FieldA(ir)]));
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(PopRegister) {
+            const unsigned value = PopWord(s);
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(CopySpToRegister) {
+            const unsigned value = s.SP;
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(SetSpFromRegister) {
+            s.SP = s.R[FieldA(ir)];
+            TARVIX_NEXT();
+        }
 
-        case Opcode::LoadImmediateWord:
-            FetchOperand(true);
-            WriteRegister(a, s.OperandWord);
-            s.SetZN(s.OperandWord);
-            break;
-        case Opcode::LoadImmediateByte:
-            FetchOperand(false);
-            WriteRegister(a, s.OperandWord);
-            s.Z = s.OperandWord == 0;  // byte loads leave N alone
-            break;
+        TARVIX_CASE(LoadImmediateWord) {
+            const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_WRITE_REGISTER(FieldA(ir), operand);
+            zn = operand;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadImmediateByte) {
+            const unsigned operand = s.Memory[pc];
+            s.OperandWord = static_cast<std::uint16_t>(operand);
+            pc = MachineState::NextPC(pc);
+            TARVIX_WRITE_REGISTER(FieldA(ir), operand);
+            zn = KeepN(zn, operand);  // byte loads leave N alone
+            TARVIX_NEXT();
+        }
 
-        case Opcode::LoadWord:
-            FetchOperand(true);
-            WriteRegister(a, s.ReadWord(s.OperandWord));
-            s.SetZN(s.R[a]);
-            break;
-        case Opcode::LoadByte:
-            FetchOperand(true);
-            WriteRegister(a, s.Memory[s.OperandWord]);
-            s.Z = s.R[a] == 0;
-            break;
-        case Opcode::StoreWord:
-            FetchOperand(true);
-            StoreWordAt(s.OperandWord, static_cast<std::uint16_t>(ra));
-            break;
-        case Opcode::StoreByte:
-            FetchOperand(true);
-            StoreByteAt(s.OperandWord, static_cast<std::uint16_t>(ra));
-            break;
+        TARVIX_CASE(LoadWord) {
+            const std::size_t operand = TakeOperand(s, pc);
+            const unsigned value = ReadWordAt(s.Memory.data(), operand);
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadByte) {
+            const std::size_t operand = TakeOperand(s, pc);
+            const unsigned value = s.Memory[operand];
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = KeepN(zn, value);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreWord) {
+            const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_OUTSIDE(StoreWordAt(s, m_observer, operand, s.R[FieldA(ir)]));
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreByte) {
+            const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_OUTSIDE(StoreByteAt(s, m_observer, operand, s.R[FieldA(ir)]));
+            TARVIX_NEXT();
+        }
 
-        case Opcode::LoadWordIndirect:
-            WriteRegister(a, s.ReadWord(static_cast<std::uint16_t>(rb)));
-            s.SetZN(s.R[a]);
-            break;
-        case Opcode::LoadByteIndirect:
-            WriteRegister(a, s.Memory[rb]);
-            s.Z = s.R[a] == 0;
-            break;
-        case Opcode::StoreWordIndirect:
-            StoreWordAt(static_cast<std::uint16_t>(rb), static_cast<std::uint16_t>(ra));
-            break;
-        case Opcode::StoreByteIndirect:
-            StoreByteAt(static_cast<std::uint16_t>(rb), static_cast<std::uint16_t>(ra));
-            break;
+        TARVIX_CASE(LoadWordIndirect) {
+            const unsigned value = ReadWordAt(s.Memory.data(), s.R[FieldB(ir)]);
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadByteIndirect) {
+            const unsigned value = s.Memory[s.R[FieldB(ir)]];
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = KeepN(zn, value);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreWordIndirect) {
+            TARVIX_OUTSIDE(StoreWordAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreByteIndirect) {
+            TARVIX_OUTSIDE(StoreByteAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
+            TARVIX_NEXT();
+        }
 
-        case Opcode::Add: {
+        TARVIX_CASE(Add) {
+            const unsigned ra = s.R[FieldA(ir)];
+            const unsigned rb = s.R[FieldB(ir)];
             const unsigned sum = rb + ra;
-            const auto result = static_cast<std::uint16_t>(sum);
+            const unsigned result = sum & 0xFFFF;
             s.C = sum > 0xFFFF;
             // Both operands of one sign, the sum of the other.
             s.V = Sign((ra ^ result) & (rb ^ result));
-            WriteRegister(b, result);
-            s.SetZN(result);
-            break;
+            TARVIX_WRITE_REGISTER(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
         }
-        case Opcode::Subtract: {
-            const auto result = static_cast<std::uint16_t>(rb - ra);
+        TARVIX_CASE(Subtract) {
+            const unsigned ra = s.R[FieldA(ir)];
+            const unsigned rb = s.R[FieldB(ir)];
+            const unsigned result = (rb - ra) & 0xFFFF;
             s.C = rb < ra;
             // This machine sets V when the signs differ and the result keeps the sign of RB.
             s.V = Sign((ra ^ rb) & ~(rb ^ result));
-            WriteRegister(b, result);
-            s.SetZN(result);
-            break;
+            TARVIX_WRITE_REGISTER(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
         }
-        case Opcode::Complement:
-            Logic(a, static_cast<std::uint16_t>(~ra));
-            break;
-        case Opcode::And:
-            Logic(b, static_cast<std::uint16_t>(rb & ra));
-            break;
-        case Opcode::Or:
-            Logic(b, static_cast<std::uint16_t>(rb | ra));
-            break;
-        case Opcode::Xor:
-            Logic(b, static_cast<std::uint16_t>(rb ^ ra));
-            break;
-        case Opcode::Increment: {
-            const auto result = static_cast<std::uint16_t>(ra + 1);
+        // The logical operations clear C and V and set Z and N from their result.
+        TARVIX_CASE(Complement) {
+            const unsigned result = ~s.R[FieldA(ir)] & 0xFFFFU;
+            s.C = s.V = false;
+            TARVIX_WRITE_REGISTER(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(And) {
+            const unsigned result = s.R[FieldB(ir)] & s.R[FieldA(ir)];
+            s.C = s.V = false;
+            TARVIX_WRITE_REGISTER(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Or) {
+            const unsigned result = s.R[FieldB(ir)] | s.R[FieldA(ir)];
+            s.C = s.V = false;
+            TARVIX_WRITE_REGISTER(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Xor) {
+            const unsigned result = s.R[FieldB(ir)] ^ s.R[FieldA(ir)];
+            s.C = s.V = false;
+            TARVIX_WRITE_REGISTER(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Increment) {
+            const unsigned ra = s.R[FieldA(ir)];
+            const unsigned result = (ra + 1) & 0xFFFF;
             s.C = ra == 0xFFFF;
             s.V = ra == 0x7FFF;
-            WriteRegister(a, result);
-            s.SetZN(result);
-            break;
+            TARVIX_WRITE_REGISTER(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
         }
-        case Opcode::Decrement: {
-            const auto result = static_cast<std::uint16_t>(ra - 1);
+        TARVIX_CASE(Decrement) {
+            const unsigned ra = s.R[FieldA(ir)];
+            const unsigned result = (ra - 1) & 0xFFFF;
             s.C = ra == 0x0000;
             s.V = ra == 0x8000;
-            WriteRegister(a, result);
-            s.SetZN(result);
-            break;
+            TARVIX_WRITE_REGISTER(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
         }
-        case Opcode::ShiftLeft: {
-            const auto result = static_cast<std::uint16_t>(ra << 1);
+        TARVIX_CASE(ShiftLeft) {
+            const unsigned ra = s.R[FieldA(ir)];
+            const unsigned result = (ra << 1) & 0xFFFF;
             s.C = Sign(ra);
             s.V = false;
-            WriteRegister(a, result);
-            s.SetZN(result);
-            break;
+            TARVIX_WRITE_REGISTER(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
         }
-        case Opcode::ShiftRight: {
+        TARVIX_CASE(ShiftRight) {
             // The bit shifted out is dropped, not moved into C.
-            const auto result = static_cast<std::uint16_t>(ra >> 1);
-            s.C = false;
-            s.V = false;
-            WriteRegister(a, result);
-            s.Z = result == 0;
-            s.N = false;
-            break;
+            const unsigned result = s.R[FieldA(ir)] >> 1;
+            s.C = s.V = false;
+            TARVIX_WRITE_REGISTER(FieldA(ir), result);
+            zn = result;  // N clear
+            TARVIX_NEXT();
         }
 
-        case Opcode::InputWord:
-        case Opcode::InputByte: {
-            FetchOperand(true);
-            const std::uint16_t value = m_io.ReadInput(s.IR >> 8 == 0x80);
-            WriteRegister(a, value);
-            s.SetZN(value);
-            break;
+        // A handler each for words and bytes: one for both, choosing at run time, costs the echo
+        // loop of bench/ 1.8 more host instructions per instruction.
+        TARVIX_CASE(InputWord) {
+            TakeOperand(s, pc);
+            unsigned value;
+            TARVIX_OUTSIDE(value = m_io.ReadInput(true));
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
         }
-        case Opcode::OutputWord:
-            FetchOperand(true);
-            m_io.WriteOutput(static_cast<std::uint16_t>(ra), true);
-            break;
-        case Opcode::OutputByte:
-            FetchOperand(true);
-            m_io.WriteOutput(static_cast<std::uint16_t>(ra), false);
-            break;
-        case Opcode::TestInput:
-            FetchOperand(true);
-            s.Z = s.InputAvailable;
-            break;
-        case Opcode::TestOutput:
-            FetchOperand(true);
-            s.Z = true;
-            break;
+        TARVIX_CASE(InputByte) {
+            TakeOperand(s, pc);
+            unsigned value;
+            TARVIX_OUTSIDE(value = m_io.ReadInput(false));
+            TARVIX_WRITE_REGISTER(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(OutputWord) {
+            TakeOperand(s, pc);
+            TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], true));
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(OutputByte) {
+            TakeOperand(s, pc);
+            TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], false));
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(TestInput) {
+            TakeOperand(s, pc);
+            zn = KeepN(zn, s.InputAvailable ? 0 : 1);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(TestOutput) {
+            TakeOperand(s, pc);
+            zn = KeepN(zn, 0);
+            TARVIX_NEXT();
+        }
 
-        case Opcode::Jump:
-            FetchOperand(true);
-            s.PC = s.OperandWord;
-            break;
-        case Opcode::Branch:
-            BranchIf(true);
-            break;
-        case Opcode::BranchIfZero:
-            BranchIf(s.Z);
-            break;
-        case Opcode::BranchIfNotZero:
-            BranchIf(!s.Z);
-            break;
-        case Opcode::BranchIfNegative:
-            BranchIf(s.N);
-            break;
-        case Opcode::BranchIfNotNegative:
-            BranchIf(!s.N);
-            break;
-        case Opcode::BranchIfCarry:
-            BranchIf(s.C);
-            break;
-        case Opcode::BranchIfOverflow:
-            BranchIf(s.V);
-            break;
-        case Opcode::Call:
-            FetchOperand(true);
-            PushWord(s.PC);
-            s.PC = s.OperandWord;
-            break;
-        case Opcode::Return:
-            s.PC = PopWord();
-            break;
-        case Opcode::Halt:
+        TARVIX_CASE(Jump) {
+            const std::size_t operand = TakeOperand(s, pc);
+            pc = operand;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Branch) {
+            pc = BranchTarget(pc, ir);
+            TARVIX_NEXT();
+        }
+#define TARVIX_BRANCH_IF(condition)    \
+    do {                               \
+        if (condition) {               \
+            pc = BranchTarget(pc, ir); \
+        }                              \
+        TARVIX_NEXT();                 \
+    } while (false)
+        TARVIX_CASE(BranchIfZero) {
+            TARVIX_BRANCH_IF(ZeroOf(zn));
+        }
+        TARVIX_CASE(BranchIfNotZero) {
+            TARVIX_BRANCH_IF(!ZeroOf(zn));
+        }
+        TARVIX_CASE(BranchIfNegative) {
+            TARVIX_BRANCH_IF(NegativeOf(zn));
+        }
+        TARVIX_CASE(BranchIfNotNegative) {
+            TARVIX_BRANCH_IF(!NegativeOf(zn));
+        }
+        TARVIX_CASE(BranchIfCarry) {
+            TARVIX_BRANCH_IF(s.C);
+        }
+        TARVIX_CASE(BranchIfOverflow) {
+            TARVIX_BRANCH_IF(s.V);
+        }
+        TARVIX_CASE(Call) {
+            const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_OUTSIDE(PushWord(s, m_observer, pc));
+            pc = operand;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Return) {
+            pc = PopWord(s);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Halt) {
             // Back onto the halt itself, round the ring when the word straddled its end.
-            s.PC = s.PC >= 2 ? static_cast<std::uint16_t>(s.PC - 2)
-                             : static_cast<std::uint16_t>(s.PC + 0xFFFF - 2);
-            m_observer.HaltExecuted();
-            return true;
+            pc = pc >= 2 ? pc - 2 : pc + 0xFFFF - 2;
+            TARVIX_OUTSIDE(m_observer.HaltExecuted());
+            end = RunEnd::Halted;
+            goto done;
+        }
+        TARVIX_UNDEFINED {
+            TARVIX_NEXT();
+        }
     }
-    return false;
+
+done:
+    TARVIX_SYNC();
+    return {maxSteps - remaining, end};
+
+#undef TARVIX_LOAD
+#undef TARVIX_SYNC
+#undef TARVIX_OUTSIDE
+#undef TARVIX_WRITE_REGISTER
+#undef TARVIX_FETCH_NEXT
+#undef TARVIX_CASE
+#undef TARVIX_UNDEFINED
+#undef TARVIX_DISPATCH
+#undef TARVIX_NEXT
+#undef TARVIX_BRANCH_IF
 }
 
 void Machine::ExecuteInstruction() {
-    Execute();
+    Interpret<false>(1, nullptr, false);
 }
 
 void Machine::Step() {
-    FetchInstruction();
-    Execute();
+    Interpret<false>(1, nullptr, true);
 }
 
-std::uint64_t Machine::Run(std::uint64_t maxSteps) {
-    m_halted = false;
-    std::uint64_t executed = 0;
-    while (executed < maxSteps) {
-        FetchInstruction();
-        ++executed;
-        if (Execute()) {
-            m_halted = true;
-            break;
-        }
-    }
-    return executed;
+std::uint64_t Machine::Run(std::uint64_t maxSteps, const AddressSet* stopBefore) {
+    m_lastRunEnd = RunEnd::StepLimit;  // as the observer sees it during the run
+    const Outcome outcome = stopBefore != nullptr ? Interpret<true>(maxSteps, stopBefore, true)
+                                                  : Interpret<false>(maxSteps, nullptr, true);
+    m_lastRunEnd = outcome.end;
+    return outcome.executed;
 }
 
 }  // namespace tarvix

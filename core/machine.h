@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "core/address_set.h"
 #include "core/io_channel.h"
 #include "core/machine_state.h"
 
 namespace tarvix {
 
-// How the machine tells its surroundings what happened during an instruction.
+// How the machine tells its surroundings what happened during an instruction. The machine state
+// is up to date whenever the observer is told something.
 class MachineObserver {
 public:
     virtual ~MachineObserver() = default;
@@ -17,8 +19,11 @@ public:
     virtual void HaltExecuted() = 0;
 };
 
-// Fetches and executes instructions on a MachineState. Has no state of its own and allocates
-// nothing.
+// Why the last Run returned.
+enum class RunEnd { Halted, StopAddress, StepLimit };
+
+// Fetches and executes instructions on a MachineState. Allocates nothing; its only state of its
+// own is how the last Run ended.
 class Machine {
 public:
     Machine(MachineState& state, IoChannel& io, MachineObserver& observer)
@@ -26,32 +31,39 @@ public:
 
     void FetchInstruction();
     void FetchOperand(bool wide);
+    // Executes the instruction in IR, fetching its operand if it has one.
     void ExecuteInstruction();
     // One instruction: the part of a step that changes the machine. The window adds its refresh.
     void Step();
     // Runs until a Halt has executed or maxSteps instructions have; returns how many executed,
     // the halt included.
-    std::uint64_t Run(std::uint64_t maxSteps);
+    std::uint64_t Run(std::uint64_t maxSteps) { return Run(maxSteps, nullptr); }
+    // As Run(maxSteps), and also stops when PC reaches an address of stopBefore (checked before
+    // every instruction, the first one included: that instruction is not executed). A run that
+    // starts on a stop address therefore returns 0 at once: step past it first. PC on a stop
+    // address after maxSteps instructions ends the run as StopAddress. A call only loads the
+    // machine's registers and writes them back, so short runs may follow each other at full
+    // speed.
+    std::uint64_t Run(std::uint64_t maxSteps, const AddressSet* stopBefore);
+    // StepLimit before the first Run.
+    RunEnd LastRunEnd() const { return m_lastRunEnd; }
     // Whether the last instruction that Run executed was a Halt.
-    bool RunHalted() const { return m_halted; }
+    bool RunHalted() const { return m_lastRunEnd == RunEnd::Halted; }
 
 private:
-    // Returns whether the instruction was a Halt.
-    bool Execute();
-    void PushByte(std::uint8_t value);
-    std::uint8_t PopByte();
-    void PushWord(std::uint16_t value);
-    std::uint16_t PopWord();
-    void StoreWordAt(std::uint16_t address, std::uint16_t value);
-    void StoreByteAt(std::uint16_t address, std::uint16_t value);
-    void WriteRegister(unsigned index, std::uint16_t value);
-    void Logic(unsigned target, std::uint16_t result);
-    void BranchIf(bool condition);
+    struct Outcome {
+        std::uint64_t executed;
+        RunEnd end;
+    };
+    // The interpreter behind Step, ExecuteInstruction and Run; fetchFirst false executes the
+    // instruction already in IR.
+    template <bool kCheckStops>
+    Outcome Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
 
     MachineState& m_state;
     IoChannel& m_io;
     MachineObserver& m_observer;
-    bool m_halted = false;
+    RunEnd m_lastRunEnd = RunEnd::StepLimit;
 };
 
 }  // namespace tarvix

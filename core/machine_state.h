@@ -42,8 +42,10 @@ struct MachineState {
 
     // Sequential fetches run through the ring 0x0000..0xFFFE: 0xFFFE is followed by 0x0000, and
     // 0xFFFF (reachable only by a jump) by 0x0001.
-    void IncrementPC() { PC = PC >= 0xFFFE ? static_cast<std::uint16_t>(PC - 0xFFFE) : PC + 1; }
-    void IncrementSP() { SP = SP >= 0xFFFE ? 0 : SP + 1; }
+    static constexpr unsigned NextPC(unsigned pc) { return pc >= 0xFFFE ? pc - 0xFFFE : pc + 1; }
+    void IncrementPC() { PC = static_cast<std::uint16_t>(NextPC(PC)); }
+    static constexpr unsigned NextSP(unsigned sp) { return sp >= 0xFFFE ? 0 : sp + 1; }
+    void IncrementSP() { SP = static_cast<std::uint16_t>(NextSP(SP)); }
     void DecrementSP() { SP = SP == 0 ? 0xFFFE : SP - 1; }
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/io_channel.h"
 
@@ -22,16 +25,25 @@ public:
     void AppendOutput(std::uint8_t character) override;
 
     std::string RemainingInput() const { return m_input.substr(m_taken); }
+    // Everything written, unless a sink took it.
     const std::string& Output() const { return m_output; }
 
-    // Called for every character appended, so that a runner can pass it on at once.
-    void SetOutputSink(void (*sink)(std::uint8_t)) { m_sink = sink; }
+    // Called with the output a line at a time, as each line ends (or a long line fills a block),
+    // so that a runner can pass it on as it comes without a call per character.
+    void SetOutputSink(std::function<void(std::string_view)> sink) { m_sink = std::move(sink); }
+    // Passes on the start of a line that has not ended yet.
+    void FlushOutput();
 
 private:
+    void AppendAndPassOn(std::uint8_t character);
+
     std::string m_input;
     std::size_t m_taken = 0;
     std::string m_output;
-    void (*m_sink)(std::uint8_t) = nullptr;
+    std::function<void(std::string_view)> m_sink;
+    // With a sink: the output not passed on yet.
+    std::array<char, 4096> m_pending;
+    std::size_t m_pendingSize = 0;
 };
 
 // Every line end (LF, CR LF or a lone CR) becomes CR LF, as a text box holds line breaks.

@@ -1,15 +1,18 @@
 // The core running any memory from any state with any input, for a bounded number of steps. The
-// runner's Run and the window's one Step at a time must leave the same machine; every byte that
-// changed must have been reported to the listing; output never carries a 0; and a halt, stepped
-// again, stays where it is.
+// runner's Run and the window's one Step at a time must leave the same machine, and so must the
+// reference core of the tests, with the same notices in the same order; every byte that changed
+// must have been reported to the listing; output never carries a 0; and a halt, stepped again,
+// stays where it is.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/machine.h"
 #include "core/string_buffers.h"
+#include "core/tests/reference_machine.h"
 #include "fuzz/fuzz_check.h"
 #include "image/memory_listing.h"
 
@@ -29,13 +32,20 @@ public:
     MemoryListing& listing;
 };
 
-// The window's side: one Step at a time, noting every byte reported as written.
+// The window's side: one Step at a time, noting every byte reported as written, in order.
 class SteppingObserver : public MachineObserver {
 public:
-    void RebuildListingRow(std::uint16_t address) override { reported.set(address); }
-    void HaltExecuted() override { halted = true; }
+    void RebuildListingRow(std::uint16_t address) override {
+        reported.set(address);
+        notices.push_back(address);
+    }
+    void HaltExecuted() override {
+        halted = true;
+        notices.push_back(-1);
+    }
 
     std::bitset<MachineState::kMemorySize> reported;
+    std::vector<int> notices;
     bool halted = false;
 };
 
@@ -116,6 +126,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         machine.Step();
         ++steps;
     }
+
+    // The reference, stepped as often.
+    static auto* referenced = new MachineState;
+    *referenced = *start;
+    StringBuffers referenceBuffers(input);
+    IoChannel referenceIo(*referenced, referenceBuffers);
+    static auto* referenceObserver = new SteppingObserver;
+    *referenceObserver = SteppingObserver{};
+    ReferenceMachine reference(*referenced, referenceIo, *referenceObserver);
+    for (std::uint64_t i = 0; i < steps; ++i) {
+        reference.Step();
+    }
+    FUZZ_CHECK(SameMachine(*stepped, *referenced));
+    FUZZ_CHECK(stepped->ChangeMarks == referenced->ChangeMarks);
+    FUZZ_CHECK(observer->notices == referenceObserver->notices);
+    FUZZ_CHECK(buffers.Output() == referenceBuffers.Output());
+    FUZZ_CHECK(buffers.RemainingInput() == referenceBuffers.RemainingInput());
 
     FUZZ_CHECK(observer->halted == runner.RunHalted());
     FUZZ_CHECK(steps == ranSteps);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/io_channel.h"
 #include "core/string_buffers.h"
 
@@ -87,6 +91,35 @@ TEST(StringBuffersTest, ReadsALargeInputFrontToBack) {
     EXPECT_EQ(io.ReadInput(false), 'y');
     EXPECT_EQ(io.ReadInput(false), 0);
     EXPECT_FALSE(state.InputAvailable);
+}
+
+// The runner's sink is handed whole lines, a line too long for the block in pieces, and the end
+// of an unfinished line only when flushed; nothing is kept twice.
+TEST(StringBuffersTest, SinkGetsOutputALineAtATime) {
+    std::vector<std::string> passed;
+    StringBuffers buffers;
+    buffers.SetOutputSink([&passed](std::string_view text) { passed.emplace_back(text); });
+    for (char c : std::string("ab\r\ncd")) {
+        buffers.AppendOutput(static_cast<std::uint8_t>(c));
+    }
+    EXPECT_EQ(passed, (std::vector<std::string>{"ab\r\n"}));
+    buffers.FlushOutput();
+    buffers.FlushOutput();
+    EXPECT_EQ(passed, (std::vector<std::string>{"ab\r\n", "cd"}));
+
+    passed.clear();
+    const std::string longLine(10000, 'x');
+    for (char c : longLine) {
+        buffers.AppendOutput(static_cast<std::uint8_t>(c));
+    }
+    buffers.AppendOutput('\n');
+    std::string joined;
+    for (const std::string& piece : passed) {
+        joined += piece;
+    }
+    EXPECT_EQ(joined, longLine + "\n");
+    EXPECT_GT(passed.size(), 1u);
+    EXPECT_EQ(buffers.Output(), "");
 }
 
 TEST(StringBuffersTest, LineEndsBecomeCrLf) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "image/image_loader.h"
 #include "tools/tarvix-run/runner.h"
@@ -16,12 +17,11 @@ namespace {
 
 using namespace tarvix;
 
-void PutOutput(std::uint8_t character) {
-    std::fputc(character, stdout);
-    // A line at a time, so that a watcher sees the program's output as it comes.
-    if (character == '\n') {
-        std::fflush(stdout);
-    }
+// A line at a time, so that a watcher sees the program's output as it comes; one write a line
+// instead of a locked stdio call per character.
+void PutOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 // The input buffer's text as -i or -f give it; false, after saying so, when the file is unreadable.
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 
     machine->Buffers().SetOutputSink(&PutOutput);
     const bool halted = machine->Run(options->maxSteps);
-    std::fflush(stdout);
+    machine->Buffers().FlushOutput();
 
     PrintListing(*options, *machine);
     if (!WriteState(*options, *machine)) {

@@ -189,6 +189,12 @@ HeadlessMachine::HeadlessMachine(std::string input)
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
     if (!m_halted && m_steps < maxSteps) {
         m_steps += m_machine.Run(maxSteps - m_steps);
+        for (std::size_t address = 0; address < m_written.size(); ++address) {
+            if (m_written[address]) {
+                m_written[address] = false;
+                m_listing.RebuildListingRow(static_cast<std::uint16_t>(address));
+            }
+        }
     }
     return m_halted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -44,12 +45,16 @@ public:
     std::uint64_t Steps() const { return m_steps; }
     bool Halted() const { return m_halted; }
 
-    void RebuildListingRow(std::uint16_t address) override { m_listing.RebuildListingRow(address); }
+    // Noted here, one store, and passed to the listing when Run returns, once a row: nothing
+    // looks at the listing during a run, and the runner never steps back, so how often a row was
+    // written does not matter.
+    void RebuildListingRow(std::uint16_t address) override { m_written[address] = true; }
     void HaltExecuted() override { m_halted = true; }
 
 private:
     MachineState m_state;
     MemoryListing m_listing;
+    std::array<bool, MachineState::kMemorySize> m_written{};
     StringBuffers m_buffers;
     IoChannel m_io;
     Machine m_machine;

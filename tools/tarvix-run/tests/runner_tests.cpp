@@ -181,6 +181,28 @@ TEST(HeadlessMachineTest, StartsAsAfterAnAssemblyAndRunsToTheHalt) {
     EXPECT_EQ(text.find('"', memoryStart) - memoryStart, 131072u);
 }
 
+// The rows of the bytes a run wrote show their byte columns once the run is over, by a store and
+// by a push; the rest keep what the image gave them.
+TEST(HeadlessMachineTest, RowsOfWrittenBytesAreRebuiltWhenTheRunEnds) {
+    HeadlessMachine machine("");
+    const char* image =
+        "0000\r\n"
+        "10 | LDI 1234, R1\r\n10 |\r\n34 |\r\n12 |\r\n"
+        "10 | ST R1, 0020\r\n22 |\r\n20 |\r\n00 |\r\n"
+        "10 | PUSH R1\r\n08 |\r\n"
+        "00 | HALT\r\nCF |\r\n";
+    ASSERT_TRUE(LoadImageText(image, machine.State(), machine.Listing()).Ok());
+    EXPECT_TRUE(machine.Run(100));
+    for (std::uint16_t written : {0x0020, 0x0021, 0xF000, 0xF001}) {
+        EXPECT_EQ(machine.Listing().Kind(written), RowKind::Rebuilt) << std::hex << written;
+    }
+    for (std::uint16_t kept : {0x0000, 0x0004, 0x000B}) {
+        EXPECT_EQ(machine.Listing().Kind(kept), RowKind::Image) << std::hex << kept;
+    }
+    EXPECT_EQ(machine.Listing().Kind(0x0022), RowKind::Empty);
+    EXPECT_EQ(machine.Listing().DisplayText(0x0021, machine.State()).substr(0, 10), "0021  12  ");
+}
+
 TEST(RunnerToolTest, ExitStatusesAndOutput) {
     const std::string echo = TestFile("echo.exx", kEchoImage);
     const std::string loop = TestFile("loop.exx", "0000\r\nFE |\r\nC1 |\r\n");
