@@ -29,6 +29,10 @@ void ListingModel::RowRebuilt(std::uint16_t address) {
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
+void ListingModel::RowRangeRebuilt(std::uint16_t first, std::uint16_t last) {
+    emit dataChanged(index(first), index(last), {Qt::DisplayRole});
+}
+
 void ListingModel::RowsAboutToBeReplaced(int rowsAfter) {
     m_resetting = rowsAfter != m_listing.RowCount();
     if (m_resetting) {

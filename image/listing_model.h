@@ -20,6 +20,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void RowRebuilt(std::uint16_t address) override;
+    void RowRangeRebuilt(std::uint16_t first, std::uint16_t last) override;
     void RowsAboutToBeReplaced(int rowsAfter) override;
     void RowsReplaced() override;
 

@@ -54,9 +54,26 @@ void MemoryListing::RebuildListingRow(std::uint16_t address) {
     }
     m_kind[address] = RowKind::Rebuilt;
     ++m_writes[address];
-    if (m_observer != nullptr) {
+    Notify(address);
+}
+
+void MemoryListing::Notify(std::uint16_t address) {
+    if (m_holding) {
+        m_heldFirst = std::min<int>(m_heldFirst, address);
+        m_heldLast = std::max<int>(m_heldLast, address);
+    } else if (m_observer != nullptr) {
         m_observer->RowRebuilt(address);
     }
+}
+
+void MemoryListing::ReleaseNotices() {
+    m_holding = false;
+    if (m_heldFirst <= m_heldLast && m_observer != nullptr) {
+        m_observer->RowRangeRebuilt(static_cast<std::uint16_t>(m_heldFirst),
+                                    static_cast<std::uint16_t>(m_heldLast));
+    }
+    m_heldFirst = kRows;
+    m_heldLast = -1;
 }
 
 void MemoryListing::RestoreListingRow(std::uint16_t address) {
@@ -64,9 +81,7 @@ void MemoryListing::RestoreListingRow(std::uint16_t address) {
         return;
     }
     m_kind[address] = address < m_imageRows ? RowKind::Image : RowKind::Empty;
-    if (m_observer != nullptr) {
-        m_observer->RowRebuilt(address);
-    }
+    Notify(address);
 }
 
 void MemoryListing::Clear() {

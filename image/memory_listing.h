@@ -14,6 +14,12 @@ class ListingObserver {
 public:
     virtual ~ListingObserver() = default;
     virtual void RowRebuilt(std::uint16_t address) = 0;
+    // Rows first..last may have changed (notices held back during a fast run).
+    virtual void RowRangeRebuilt(std::uint16_t first, std::uint16_t last) {
+        for (int row = first; row <= last; ++row) {
+            RowRebuilt(static_cast<std::uint16_t>(row));
+        }
+    }
     // Before all rows are replaced: rowsAfter is what RowCount() will be once they are.
     virtual void RowsAboutToBeReplaced(int rowsAfter) { (void)rowsAfter; }
     // All rows were replaced at once, or the listing was emptied.
@@ -52,6 +58,11 @@ public:
     // A write undone, newest first: once every write since the load is undone the row shows what
     // the image gave again, its text included.
     void RestoreListingRow(std::uint16_t address);
+    // While held, rebuilt and restored rows are only noted; releasing tells the observer once of
+    // the range they span. A run at full speed writes millions of bytes between two refreshes.
+    void HoldNotices() { m_holding = true; }
+    void ReleaseNotices();
+
     // The listing holds no rows at all (start-up, or a closed source).
     void Clear();
 
@@ -77,6 +88,7 @@ public:
     void SetObserver(ListingObserver* observer) { m_observer = observer; }
 
 private:
+    void Notify(std::uint16_t address);
     std::string_view RawText(std::uint16_t address) const;
     // Out of line on purpose: inlined into the loader, where a text is known to be at most 100
     // bytes, GCC copied it with rep movsq, which took longer than the rest of the load.
@@ -92,6 +104,10 @@ private:
     std::size_t m_imageRows = 0;
     bool m_replacing = false;
     ListingObserver* m_observer = nullptr;
+    bool m_holding = false;
+    // The rows changed while notices were held: none while first > last.
+    int m_heldFirst = kRows;
+    int m_heldLast = -1;
 };
 
 }  // namespace tarvix

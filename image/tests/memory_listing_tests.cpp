@@ -69,6 +69,34 @@ TEST(MemoryListingTest, RestoredRowsShowWhatTheImageGave) {
     EXPECT_EQ(listing.Kind(0), RowKind::Image);
 }
 
+// Held notices reach the observer once, as the range of rows they span, after the rows changed.
+TEST(MemoryListingTest, HeldNoticesArriveAsOneRange) {
+    struct RangeObserver : RecordingObserver {
+        void RowRangeRebuilt(std::uint16_t first, std::uint16_t last) override {
+            ranges.emplace_back(first, last);
+        }
+        std::vector<std::pair<int, int>> ranges;
+    } observer;
+    MachineState state;
+    MemoryListing listing;
+    listing.SetObserver(&observer);
+    ASSERT_TRUE(LoadImageText("0000\r\n41 | L1: BYTE 41\r\n", state, listing).Ok());
+    listing.HoldNotices();
+    for (const std::uint16_t row : {0x0200, 0x0000, 0xF000, 0x0010}) {
+        listing.RebuildListingRow(row);
+    }
+    listing.RestoreListingRow(0x0010);
+    EXPECT_EQ(listing.Kind(0xF000), RowKind::Rebuilt);
+    EXPECT_TRUE(observer.rebuilt.empty());
+    listing.ReleaseNotices();
+    EXPECT_EQ(observer.ranges, (std::vector<std::pair<int, int>>{{0x0000, 0xF000}}));
+    listing.HoldNotices();
+    listing.ReleaseNotices();  // nothing written: nothing told
+    EXPECT_EQ(observer.ranges.size(), 1U);
+    listing.RebuildListingRow(5);
+    EXPECT_EQ(observer.rebuilt, std::vector<std::uint16_t>{5});
+}
+
 TEST(MemoryListingTest, WithoutRowsARebuildDoesNothing) {
     MemoryListing listing;
     RecordingObserver observer;
