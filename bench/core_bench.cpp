@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/address_set.h"
+#include "core/history.h"
 #include "image/image_loader.h"
 #include "tools/tarvix-run/runner.h"
 
@@ -51,6 +52,7 @@ public:
         return LoadExecutableImage(image, m_state, m_listing).Ok();
     }
     Machine& Core() { return m_machine; }
+    void Record(ExecutionHistory* history) { m_machine.SetHistory(history); }
 
     void RebuildListingRow(std::uint16_t) override {}
     void HaltExecuted() override {}
@@ -97,6 +99,38 @@ void BM_RegisterLoopStops(benchmark::State& bench) {
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RegisterLoopStops)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What recording for stepping back costs a run at full speed: the register loop and the memory
+// loop (7 bytes written every 11 instructions), each through Run(maxSteps) without a history
+// (second Arg 0) and with one (1), as the window keeps it: its bounds, the oldest records
+// dropped as the run goes on.
+void BM_History(benchmark::State& bench) {
+    const std::string image = std::string(TARVIX_BENCH_DATA) +
+                              (bench.range(0) == 0 ? "/register_loop.exx" : "/memory_loop.exx");
+    std::uint64_t executed = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto machine = std::make_unique<LoopMachine>();
+        auto history = std::make_unique<ExecutionHistory>();
+        if (!machine->Load(image)) {
+            bench.SkipWithError("cannot load the loop's image");
+            return;
+        }
+        if (bench.range(1) != 0) {
+            machine->Record(history.get());
+        }
+        bench.ResumeTiming();
+        executed += machine->Core().Run(25'000'000);
+    }
+    bench.counters["sim_instr_per_s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_History)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A full 65536-byte image with a typical source line on every fourth byte, written by
 // bench/make_images.sh; the callgrind figures in bench/README.md use the same file.

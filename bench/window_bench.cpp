@@ -2,6 +2,7 @@
 // the listing and shown, against the Qt-free loader alone on the same image, and a program's read
 // of one character from a large input buffer.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/string_buffers.h"
 #include "image/image_loader.h"
 #include "window/memo_buffers.h"
 #include "window/program.h"
@@ -153,6 +155,49 @@ int main(int argc, char* argv[]) {
         timeRepaint("editor", form.Memo->viewport());
         timeRepaint("toolbar", reinterpret_cast<QWidget*>(form.ToolBar1));
     }
+
+    // Full speed: a long program run at "Massima" in the window, from the run command to its HALT
+    // with every slice's refresh, against the core alone running the same image as tarvix-run
+    // does (no window, a listing that takes the notices, string buffers).
+    auto timeFullSpeed = [&](const char* file) {
+        const QString image = QStringLiteral(TARVIX_BENCH_DATA "/") + QString::fromLatin1(file);
+        auto alone = std::make_unique<MachineState>();
+        MemoryListing aloneListing;
+        LoadExecutableImage(image.toStdString(), *alone, aloneListing);
+        StringBuffers aloneBuffers;
+        IoChannel aloneIo(*alone, aloneBuffers);
+        struct ListingNotices : MachineObserver {
+            explicit ListingNotices(MemoryListing& listing) : listing(listing) {}
+            void RebuildListingRow(std::uint16_t address) override {
+                listing.RebuildListingRow(address);
+            }
+            void HaltExecuted() override {}
+            MemoryListing& listing;
+        } notices(aloneListing);
+        Machine core(*alone, aloneIo, notices);
+        QElapsedTimer t;
+        t.start();
+        const std::uint64_t instructions = core.Run(1'000'000'000);
+        const double coreMs = t.nsecsElapsed() / 1e6;
+
+        form.LoadCompiledImage(image);
+        form.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
+        QApplication::processEvents();
+        t.restart();
+        form.TBPlayClick();
+        while (form.Timer1->isActive()) {
+            QApplication::processEvents();
+        }
+        const double windowMs = t.nsecsElapsed() / 1e6;
+        std::printf(
+            "%s at \"Massima\": %llu instructions, core alone %.0f ms (%.0f million a second), "
+            "window %.0f ms (%.0f million a second, %.0f%% of the core)\n",
+            file, static_cast<unsigned long long>(instructions), coreMs,
+            instructions / coreMs / 1000, windowMs, instructions / windowMs / 1000,
+            100 * coreMs / windowMs);
+    };
+    timeFullSpeed("register_loop.exx");
+    timeFullSpeed("memory_loop.exx");
 
     // Reading input: one character at a time from the front of the shown input box, the caret
     // left at the end as a paste leaves it. In lines, a read must cost the same whatever the size

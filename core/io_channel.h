@@ -22,6 +22,14 @@ public:
     virtual void TakeInput(std::size_t count, std::size_t caret) = 0;
     // Never called with 0: a text box cannot hold that character.
     virtual void AppendOutput(std::uint8_t character) = 0;
+
+    // Undoing a read: the characters it took go back in front of the input, first one first, and
+    // the caret goes back to caret.
+    virtual void PutBackInput(const std::uint8_t* characters, std::size_t count,
+                              std::size_t caret) = 0;
+    // Undoing writes: a mark taken before a write, and the output put back to it.
+    virtual std::size_t OutputMark() const = 0;
+    virtual void RestoreOutput(std::size_t mark) = 0;
 };
 
 // The input and output rules of the machine, the same for every kind of buffer.
@@ -63,6 +71,9 @@ public:
             }
         }
     }
+
+    // For undoing reads and writes.
+    CharacterBuffers& Buffers() { return m_buffers; }
 
 private:
     MachineState& m_state;

@@ -231,9 +231,14 @@ void Machine::FetchOperand(bool wide) {
 // writing back. Kept in locals, the operand cost 1 more host instruction per simulated
 // instruction on the memory and input/output loops of bench/, and C and V 2 more on the register
 // loop and 7 more on the other two, spilled around every call out of the core.
-template <bool kCheckStops>
-Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore,
-                                    bool fetchFirst) {
+//
+// Recording (kRecord) adds one entry per instruction, written before the fetch from the locals as
+// they are, and the old value of the register the instruction writes; the rarer changes are
+// saved through calls to the history before they happen. The next free entry and the end of the
+// free run of entries are locals too, written back with the rest.
+template <bool kCheckStops, bool kRecord>
+Machine::Outcome Machine::Loop(std::uint64_t maxSteps, const AddressSet* stopBefore,
+                               bool fetchFirst) {
     // Memory, registers and change marks are reached through one base pointer, which leaves the
     // host registers to the locals.
     MachineState& s = m_state;
@@ -242,12 +247,19 @@ Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* st
     unsigned zn;
     std::uint64_t remaining = maxSteps;
     RunEnd end = RunEnd::StepLimit;
+    ExecutionHistory* const history = m_history;
+    ExecutionHistory::Entry* next = nullptr;
+    ExecutionHistory::Entry* limit = nullptr;
 
-#define TARVIX_LOAD()   \
-    do {                \
-        pc = s.PC;      \
-        ir = s.IR;      \
-        zn = LoadZn(s); \
+#define TARVIX_LOAD()                 \
+    do {                              \
+        pc = s.PC;                    \
+        ir = s.IR;                    \
+        zn = LoadZn(s);               \
+        if constexpr (kRecord) {      \
+            next = history->m_tail;   \
+            limit = history->m_limit; \
+        }                             \
     } while (false)
 
 #define TARVIX_SYNC()                          \
@@ -256,6 +268,9 @@ Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* st
         s.IR = static_cast<std::uint16_t>(ir); \
         s.Z = ZeroOf(zn);                      \
         s.N = NegativeOf(zn);                  \
+        if constexpr (kRecord) {               \
+            history->m_tail = next;            \
+        }                                      \
     } while (false)
     // A call out of the core sees the machine up to date; the locals are read back afterwards
     // rather than kept across it, which would cost as much and take host registers.
@@ -265,10 +280,80 @@ Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* st
         call;                \
         TARVIX_LOAD();       \
     } while (false)
-#define TARVIX_WRITE_REGISTER(index, value)             \
-    do {                                                \
-        s.R[index] = static_cast<std::uint16_t>(value); \
-        s.ChangeMarks[index] = true;                    \
+#define TARVIX_WRITE_REGISTER(index, written)                                          \
+    do {                                                                               \
+        if constexpr (kRecord) {                                                       \
+            next[-1].register_ =                                                       \
+                static_cast<std::uint8_t>(ExecutionHistory::kRegisterSaved | (index)); \
+            next[-1].value = s.R[index];                                               \
+        }                                                                              \
+        s.R[index] = static_cast<std::uint16_t>(written);                              \
+        s.ChangeMarks[index] = true;                                                   \
+    } while (false)
+    // The instruction about to be fetched (or the one in IR) gets its entry.
+#define TARVIX_RECORD()                                \
+    do {                                               \
+        if constexpr (kRecord) {                       \
+            if (next == limit) [[unlikely]] {          \
+                next = history->MakeRoom(next);        \
+                limit = history->m_limit;              \
+            }                                          \
+            ExecutionHistory::Entry& entry = *next++;  \
+            entry.zn = zn;                             \
+            entry.pc = static_cast<std::uint16_t>(pc); \
+            entry.ir = static_cast<std::uint16_t>(ir); \
+            entry.operand = s.OperandWord;             \
+            entry.c = s.C;                             \
+            entry.v = s.V;                             \
+            entry.register_ = 0;                       \
+            entry.extras = 0;                          \
+        }                                              \
+    } while (false)
+#define TARVIX_SAVE_SP()                     \
+    do {                                     \
+        if constexpr (kRecord) {             \
+            history->SaveSp(next[-1], s.SP); \
+        }                                    \
+    } while (false)
+#define TARVIX_SAVE_BYTE(address)                                   \
+    do {                                                            \
+        if constexpr (kRecord) {                                    \
+            const auto saved = static_cast<std::uint16_t>(address); \
+            history->SaveByte(next[-1], saved, s.Memory[saved]);    \
+        }                                                           \
+    } while (false)
+#define TARVIX_SAVE_WORD(address)                                    \
+    do {                                                             \
+        TARVIX_SAVE_BYTE(address);                                   \
+        TARVIX_SAVE_BYTE(static_cast<std::uint16_t>((address) + 1)); \
+    } while (false)
+    // A push saves SP and the two bytes it writes, in the order PushWord writes them.
+#define TARVIX_SAVE_PUSH()                            \
+    do {                                              \
+        TARVIX_SAVE_SP();                             \
+        TARVIX_SAVE_BYTE(s.SP);                       \
+        TARVIX_SAVE_BYTE(MachineState::NextSP(s.SP)); \
+    } while (false)
+    // A read saves what it took and the caret before it, or only InputAvailable when it took
+    // nothing; the caret is asked for only when recording.
+#define TARVIX_READ(value, two)                                                                    \
+    do {                                                                                           \
+        [[maybe_unused]] std::size_t caret = 0;                                                    \
+        [[maybe_unused]] const bool available = s.InputAvailable;                                  \
+        if constexpr (kRecord) {                                                                   \
+            caret = m_io.Buffers().InputCaret();                                                   \
+        }                                                                                          \
+        TARVIX_OUTSIDE(value = m_io.ReadInput(two));                                               \
+        if constexpr (kRecord) {                                                                   \
+            history->SaveInput(next[-1], available, caret, s.InputAvailable ? ((two) ? 2 : 1) : 0, \
+                               static_cast<std::uint16_t>(value));                                 \
+        }                                                                                          \
+    } while (false)
+#define TARVIX_SAVE_OUTPUT()                                            \
+    do {                                                                \
+        if constexpr (kRecord) {                                        \
+            history->SaveOutput(next[-1], m_io.Buffers().OutputMark()); \
+        }                                                               \
     } while (false)
     // Before every instruction: the stop addresses, the step limit, then the fetch.
 #define TARVIX_FETCH_NEXT()                                             \
@@ -284,6 +369,7 @@ Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* st
             goto done;                                                  \
         }                                                               \
         --remaining;                                                    \
+        TARVIX_RECORD();                                                \
         ir = FetchWord(s.Memory.data(), pc);                            \
     } while (false)
 
@@ -321,6 +407,7 @@ Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* st
         goto next;
     }
     --remaining;  // maxSteps is 1: the instruction in IR
+    TARVIX_RECORD();
     goto execute;
 next:
     TARVIX_FETCH_NEXT();
@@ -334,10 +421,12 @@ execute:
             TARVIX_NEXT();
         }
         TARVIX_CASE(PushRegister) {
+            TARVIX_SAVE_PUSH();
             TARVIX_OUTSIDE(PushWord(s, m_observer, s.R[FieldA(ir)]));
             TARVIX_NEXT();
         }
         TARVIX_CASE(PopRegister) {
+            TARVIX_SAVE_SP();
             const unsigned value = PopWord(s);
             TARVIX_WRITE_REGISTER(FieldA(ir), value);
             zn = value;
@@ -350,6 +439,7 @@ execute:
             TARVIX_NEXT();
         }
         TARVIX_CASE(SetSpFromRegister) {
+            TARVIX_SAVE_SP();
             s.SP = s.R[FieldA(ir)];
             TARVIX_NEXT();
         }
@@ -385,11 +475,13 @@ execute:
         }
         TARVIX_CASE(StoreWord) {
             const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_SAVE_WORD(operand);
             TARVIX_OUTSIDE(StoreWordAt(s, m_observer, operand, s.R[FieldA(ir)]));
             TARVIX_NEXT();
         }
         TARVIX_CASE(StoreByte) {
             const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_SAVE_BYTE(operand);
             TARVIX_OUTSIDE(StoreByteAt(s, m_observer, operand, s.R[FieldA(ir)]));
             TARVIX_NEXT();
         }
@@ -407,10 +499,12 @@ execute:
             TARVIX_NEXT();
         }
         TARVIX_CASE(StoreWordIndirect) {
+            TARVIX_SAVE_WORD(s.R[FieldB(ir)]);
             TARVIX_OUTSIDE(StoreWordAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
             TARVIX_NEXT();
         }
         TARVIX_CASE(StoreByteIndirect) {
+            TARVIX_SAVE_BYTE(s.R[FieldB(ir)]);
             TARVIX_OUTSIDE(StoreByteAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
             TARVIX_NEXT();
         }
@@ -508,7 +602,7 @@ execute:
         TARVIX_CASE(InputWord) {
             TakeOperand(s, pc);
             unsigned value;
-            TARVIX_OUTSIDE(value = m_io.ReadInput(true));
+            TARVIX_READ(value, true);
             TARVIX_WRITE_REGISTER(FieldA(ir), value);
             zn = value;
             TARVIX_NEXT();
@@ -516,18 +610,20 @@ execute:
         TARVIX_CASE(InputByte) {
             TakeOperand(s, pc);
             unsigned value;
-            TARVIX_OUTSIDE(value = m_io.ReadInput(false));
+            TARVIX_READ(value, false);
             TARVIX_WRITE_REGISTER(FieldA(ir), value);
             zn = value;
             TARVIX_NEXT();
         }
         TARVIX_CASE(OutputWord) {
             TakeOperand(s, pc);
+            TARVIX_SAVE_OUTPUT();
             TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], true));
             TARVIX_NEXT();
         }
         TARVIX_CASE(OutputByte) {
             TakeOperand(s, pc);
+            TARVIX_SAVE_OUTPUT();
             TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], false));
             TARVIX_NEXT();
         }
@@ -578,11 +674,13 @@ execute:
         }
         TARVIX_CASE(Call) {
             const std::size_t operand = TakeOperand(s, pc);
+            TARVIX_SAVE_PUSH();
             TARVIX_OUTSIDE(PushWord(s, m_observer, pc));
             pc = operand;
             TARVIX_NEXT();
         }
         TARVIX_CASE(Return) {
+            TARVIX_SAVE_SP();
             pc = PopWord(s);
             TARVIX_NEXT();
         }
@@ -600,18 +698,75 @@ execute:
 
 done:
     TARVIX_SYNC();
+    if constexpr (kRecord) {
+        history->Trim();
+    }
     return {maxSteps - remaining, end};
 
 #undef TARVIX_LOAD
 #undef TARVIX_SYNC
 #undef TARVIX_OUTSIDE
 #undef TARVIX_WRITE_REGISTER
+#undef TARVIX_RECORD
+#undef TARVIX_SAVE_SP
+#undef TARVIX_SAVE_BYTE
+#undef TARVIX_SAVE_WORD
+#undef TARVIX_SAVE_PUSH
+#undef TARVIX_READ
+#undef TARVIX_SAVE_OUTPUT
 #undef TARVIX_FETCH_NEXT
 #undef TARVIX_CASE
 #undef TARVIX_UNDEFINED
 #undef TARVIX_DISPATCH
 #undef TARVIX_NEXT
 #undef TARVIX_BRANCH_IF
+}
+
+template <bool kCheckStops>
+Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore,
+                                    bool fetchFirst) {
+    return m_history != nullptr ? Loop<kCheckStops, true>(maxSteps, stopBefore, fetchFirst)
+                                : Loop<kCheckStops, false>(maxSteps, stopBefore, fetchFirst);
+}
+
+bool Machine::StepBack() {
+    if (m_history == nullptr || m_history->Empty()) {
+        return false;
+    }
+    const ExecutionHistory::Undo undo = m_history->PopNewest();
+    const ExecutionHistory::Entry& e = undo.entry;
+    MachineState& s = m_state;
+    s.PC = e.pc;
+    s.IR = e.ir;
+    s.OperandWord = e.operand;
+    s.Z = ZeroOf(e.zn);
+    s.N = NegativeOf(e.zn);
+    s.C = e.c;
+    s.V = e.v;
+    if (e.register_ != 0) {
+        const unsigned index = e.register_ & 0xF;
+        s.R[index] = e.value;
+        s.ChangeMarks[index] = true;  // the panel shows what the undo changed as after a step
+    }
+    if (undo.spSaved) {
+        s.SP = undo.sp;
+    }
+    CharacterBuffers& buffers = m_io.Buffers();
+    if (undo.inputSaved) {
+        s.InputAvailable = undo.inputAvailable;
+        if (undo.taken > 0) {
+            buffers.PutBackInput(undo.characters.data(), undo.taken, undo.caret);
+        }
+    }
+    if (undo.outputSaved) {
+        buffers.RestoreOutput(undo.outputMark);
+    }
+    // Last, so that the observer finds the rest of the machine as it was.
+    for (int i = 0; i < undo.bytes; ++i) {
+        s.Memory[undo.addresses[i]] = undo.oldBytes[i];
+        m_observer.ListingRowRestored(undo.addresses[i]);
+    }
+    return true;
 }
 
 void Machine::ExecuteInstruction() {

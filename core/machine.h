@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/address_set.h"
+#include "core/history.h"
 #include "core/io_channel.h"
 #include "core/machine_state.h"
 
@@ -17,13 +18,16 @@ public:
     virtual void RebuildListingRow(std::uint16_t address) = 0;
     // A Halt was executed: a running program stops.
     virtual void HaltExecuted() = 0;
+    // StepBack put a memory byte back as it was; called once per byte, newest write first,
+    // after the byte is back in memory and the rest of the machine is restored.
+    virtual void ListingRowRestored(std::uint16_t /*address*/) {}
 };
 
 // Why the last Run returned.
 enum class RunEnd { Halted, StopAddress, StepLimit };
 
-// Fetches and executes instructions on a MachineState. Allocates nothing; its only state of its
-// own is how the last Run ended.
+// Fetches and executes instructions on a MachineState. Allocates nothing but what a history it is
+// given holds; its only state of its own is that history and how the last Run ended.
 class Machine {
 public:
     Machine(MachineState& state, IoChannel& io, MachineObserver& observer)
@@ -45,6 +49,13 @@ public:
     // machine's registers and writes them back, so short runs may follow each other at full
     // speed.
     std::uint64_t Run(std::uint64_t maxSteps, const AddressSet* stopBefore);
+    // With a history, every instruction that Step, ExecuteInstruction and Run execute is recorded
+    // in it; null turns recording off. The observer must not change the history during a call.
+    void SetHistory(ExecutionHistory* history) { m_history = history; }
+    // Undoes the newest recorded instruction: registers, flags, memory and both character
+    // buffers as they were before it, and the registers it had written marked as changed. False
+    // when there is nothing to undo.
+    bool StepBack();
     // StepLimit before the first Run.
     RunEnd LastRunEnd() const { return m_lastRunEnd; }
     // Whether the last instruction that Run executed was a Halt.
@@ -56,13 +67,16 @@ private:
         RunEnd end;
     };
     // The interpreter behind Step, ExecuteInstruction and Run; fetchFirst false executes the
-    // instruction already in IR.
+    // instruction already in IR. Interpret chooses the copy that records, once a call.
     template <bool kCheckStops>
     Outcome Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
+    template <bool kCheckStops, bool kRecord>
+    Outcome Loop(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
 
     MachineState& m_state;
     IoChannel& m_io;
     MachineObserver& m_observer;
+    ExecutionHistory* m_history = nullptr;
     RunEnd m_lastRunEnd = RunEnd::StepLimit;
 };
 

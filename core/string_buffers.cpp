@@ -1,9 +1,35 @@
 #include "core/string_buffers.h"
 
+#include <algorithm>
+
 namespace tarvix {
 
 void StringBuffers::TakeInput(std::size_t count, std::size_t /*caret*/) {
     m_taken += count;
+}
+
+void StringBuffers::PutBackInput(const std::uint8_t* characters, std::size_t count,
+                                 std::size_t /*caret*/) {
+    // Usually the very characters taken, still in the string before the offset.
+    if (count <= m_taken) {
+        m_taken -= count;
+        std::copy(characters, characters + count, m_input.begin() + m_taken);
+    } else {
+        m_input.replace(0, m_taken, reinterpret_cast<const char*>(characters), count);
+        m_taken = 0;
+    }
+}
+
+std::size_t StringBuffers::OutputMark() const {
+    return m_sink ? m_passedOn + m_pendingSize : m_output.size();
+}
+
+void StringBuffers::RestoreOutput(std::size_t mark) {
+    if (!m_sink) {
+        m_output.resize(std::min(mark, m_output.size()));
+    } else {
+        m_pendingSize = mark > m_passedOn ? std::min(mark - m_passedOn, m_pendingSize) : 0;
+    }
 }
 
 void StringBuffers::AppendOutput(std::uint8_t character) {
@@ -32,6 +58,7 @@ void StringBuffers::AppendAndPassOn(std::uint8_t character) {
 void StringBuffers::FlushOutput() {
     if (m_sink && m_pendingSize > 0) {
         m_sink(std::string_view(m_pending.data(), m_pendingSize));
+        m_passedOn += m_pendingSize;
         m_pendingSize = 0;
     }
 }

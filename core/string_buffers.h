@@ -23,6 +23,12 @@ public:
     std::size_t InputCaret() const override { return 0; }
     void TakeInput(std::size_t count, std::size_t caret) override;
     void AppendOutput(std::uint8_t character) override;
+    void PutBackInput(const std::uint8_t* characters, std::size_t count,
+                      std::size_t caret) override;
+    // Characters written so far. Output a sink has taken cannot be called back: restoring to a
+    // mark before it keeps it.
+    std::size_t OutputMark() const override;
+    void RestoreOutput(std::size_t mark) override;
 
     std::string RemainingInput() const { return m_input.substr(m_taken); }
     // Everything written, unless a sink took it.
@@ -44,6 +50,8 @@ private:
     // With a sink: the output not passed on yet.
     std::array<char, 4096> m_pending;
     std::size_t m_pendingSize = 0;
+    // Characters the sink has taken.
+    std::size_t m_passedOn = 0;
 };
 
 // Every line end (LF, CR LF or a lone CR) becomes CR LF, as a text box holds line breaks.

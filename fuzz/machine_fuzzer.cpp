@@ -1,8 +1,8 @@
 // The core running any memory from any state with any input, for a bounded number of steps. The
 // runner's Run and the window's one Step at a time must leave the same machine, and so must the
 // reference core of the tests, with the same notices in the same order; every byte that changed
-// must have been reported to the listing; output never carries a 0; and a halt, stepped again,
-// stays where it is.
+// must have been reported to the listing; output never carries a 0; a halt, stepped again,
+// stays where it is; and the window's steps, undone one by one, lead back to the start.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bitset>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/machine.h"
 #include "core/string_buffers.h"
 #include "core/tests/reference_machine.h"
@@ -121,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto* observer = new SteppingObserver;
     *observer = SteppingObserver{};
     Machine machine(*stepped, io, *observer);
+    static auto* history = new ExecutionHistory;
+    history->Clear();
+    machine.SetHistory(history);
     std::uint64_t steps = 0;
     while (steps < maxSteps && !observer->halted) {
         machine.Step();
@@ -161,6 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         observer->halted = false;
         machine.Step();
         FUZZ_CHECK(observer->halted && stepped->PC == pc);
+        ++steps;
     }
+
+    FUZZ_CHECK(history->Size() == steps);
+    while (machine.StepBack()) {
+    }
+    FUZZ_CHECK(history->Empty());
+    FUZZ_CHECK(SameMachine(*stepped, *start));
+    FUZZ_CHECK(buffers.Output().empty());
+    FUZZ_CHECK(buffers.RemainingInput() == input);
     return 0;
 }

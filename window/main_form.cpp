@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 #include "dialogs/aboutdlg.h"
@@ -32,6 +33,7 @@ TMainForm::TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent)
     m_buffers = std::make_unique<MemoBuffers>(*Memo1, *Memo2);
     m_io = std::make_unique<IoChannel>(m_state, *m_buffers);
     m_machine = std::make_unique<Machine>(m_state, *m_io, *this);
+    m_machine->SetHistory(&m_history);
 }
 
 TMainForm::~TMainForm() {
@@ -84,6 +86,8 @@ bool TMainForm::FormKeyDown(int key) {
     // Any modifier acts the same, the key is not consumed, and the buttons' state does not matter.
     if (key == Qt::Key_F8) {
         TBPlaySingleClick();
+    } else if (key == Qt::Key_F7) {
+        TBStepBackClick();
     } else if (key == Qt::Key_F9) {
         TBPlayClick();
     } else {
@@ -96,13 +100,25 @@ void TMainForm::RebuildListingRow(std::uint16_t address) {
     m_listing.RebuildListingRow(address);
 }
 
+void TMainForm::ListingRowRestored(std::uint16_t address) {
+    m_listing.RestoreListingRow(address);
+}
+
 void TMainForm::HaltExecuted() {
+    m_halted = true;
     TBPauseClick();
+    SetRunStatus(RunStatus::Halted, m_state.PC);
 }
 
 void TMainForm::ExecuteStep() {
+    m_halted = false;
     m_machine->Step();
     RefreshMachineView();
+    SelectPCRow();
+    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
+}
+
+void TMainForm::SelectPCRow() {
     if (m_state.PC < m_listing.RowCount()) {
         // The next instructions stay in sight below PC's row, not cut off at the bottom edge.
         const int ahead = std::min<int>(m_state.PC + kRowsShownAfterPC, m_listing.RowCount() - 1);

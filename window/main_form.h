@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
+#include "core/history.h"
 #include "core/machine.h"
+#include "display/run_status.h"
 #include "image/breakpoints.h"
 #include "image/image_loader.h"
 #include "image/memory_listing.h"
@@ -58,6 +60,11 @@ class TMainForm : public QMainWindow, public MachineObserver {
 
 public:
     static constexpr int kSpeedIntervals[] = {2000, 1000, 600, 400, 200, 100, 50, 25};
+    // "Massima", after the eight timed speeds: each tick runs instructions for a slice of time,
+    // then shows the machine once, and the window answers between slices.
+    static constexpr int kFullSpeedItem = 8;
+    static constexpr int kFullSpeedTickMs = 1;
+    static constexpr int kFullSpeedSliceMs = 15;
 
     TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -74,6 +81,7 @@ public:
 
     // Run control.
     void TBPlaySingleClick();
+    void TBStepBackClick();
     void TBPlayClick();
     void TBPauseClick();
     void TBStopClick();
@@ -121,6 +129,7 @@ private:
     // Start-up, keys and the machine's observer.
     bool FormKeyDown(int key);
     void RebuildListingRow(std::uint16_t address) override;
+    void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;
 
     // Building and connecting the controls.
@@ -132,7 +141,10 @@ private:
     void ConnectWidgets();
     void ShowSpeedControls(bool shown);
 
-    // Navigation.
+    // Run control and navigation.
+    void SelectPCRow();
+    void RunFullSpeedSlice();
+    void SetRunStatus(RunStatus status, std::uint16_t address);
     void ClearBreakpointsAndBookmarks();
 
     // The source commands.
@@ -165,6 +177,8 @@ private:
     QString m_dialogFileName;
     bool m_modified = false;
     bool m_shown = false;
+    // The last instruction executed was a HALT.
+    bool m_halted = false;
 
 public:
     // Controls, under the names the rest of the system knows them by.
@@ -174,6 +188,7 @@ public:
     QToolButton* TBSave = nullptr;
     QToolButton* TBCompile = nullptr;
     QToolButton* TBPlaySingle = nullptr;
+    QToolButton* TBStepBack = nullptr;
     QToolButton* TBPlay = nullptr;
     QToolButton* TBPause = nullptr;
     QToolButton* TBStop = nullptr;
@@ -192,6 +207,7 @@ public:
     QPlainTextEdit* Memo2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusText = nullptr;
+    QLabel* StatusRun = nullptr;  // the second section: what the machine is doing
     QMenu* PopupMenu1 = nullptr;
     QMenu* VaialSegnalibro1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -205,6 +221,8 @@ private:
     std::unique_ptr<MemoBuffers> m_buffers;
     std::unique_ptr<IoChannel> m_io;
     std::unique_ptr<Machine> m_machine;
+    // The instructions executed since the load, for stepping back.
+    ExecutionHistory m_history;
 };
 
 }  // namespace tarvix

@@ -1,7 +1,9 @@
 // Run control, the listing's navigation with its breakpoints and bookmarks, about and help.
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include "core/hex_text.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/dlgaddrinput.h"
+#include "display/register_panel.h"
 #include "image/listing_model.h"
 #include "window/main_form.h"
 
@@ -17,6 +20,23 @@ namespace tarvix {
 
 void TMainForm::TBPlaySingleClick() {
     ExecuteStep();
+    if (!m_halted && !Timer1->isActive()) {
+        SetRunStatus(RunStatus::Paused, m_state.PC);
+    }
+}
+
+void TMainForm::TBStepBackClick() {
+    // The panel compares with what it showed, the state after the instruction: what the undo
+    // changed shows as a step's changes do.
+    if (m_history.Empty()) {
+        return;
+    }
+    TBPauseClick();  // going back and on at once would undo nothing
+    m_machine->StepBack();
+    RefreshMachineView();
+    SelectPCRow();
+    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
+    SetRunStatus(RunStatus::SteppedBack, m_state.PC);
 }
 
 void TMainForm::TBPlayClick() {
@@ -25,12 +45,17 @@ void TMainForm::TBPlayClick() {
     ShowSpeedControls(true);
     ComboBox1Change();
     Timer1->start();
+    SetRunStatus(RunStatus::Running, m_state.PC);
 }
 
 void TMainForm::TBPauseClick() {
+    const bool wasRunning = Timer1->isActive();
     Timer1->stop();
     TBPause->setEnabled(false);
     ShowSpeedControls(false);
+    if (wasRunning) {
+        SetRunStatus(RunStatus::Paused, m_state.PC);
+    }
 }
 
 void TMainForm::TBStopClick() {
@@ -38,19 +63,65 @@ void TMainForm::TBStopClick() {
     m_state.PC = m_state.StartAddress;
     GoToAddress(m_state.PC);
     RefreshMachineView();
+    SetRunStatus(RunStatus::Paused, m_state.PC);
 }
 
 void TMainForm::Timer1Timer() {
-    if (IsBreakpoint(SelectedRow())) {
+    if (ComboBox1->currentIndex() == kFullSpeedItem) {
+        RunFullSpeedSlice();
+        return;
+    }
+    const int selected = SelectedRow();
+    if (IsBreakpoint(selected)) {
         TBPauseClick();
+        SetRunStatus(RunStatus::AtBreakpoint, static_cast<std::uint16_t>(selected));
         return;
     }
     ExecuteStep();
 }
 
+void TMainForm::RunFullSpeedSlice() {
+    // Instructions between two looks at the clock: far under a millisecond.
+    constexpr std::uint64_t kInstructionsPerLook = 4096;
+    const AddressSet& breakpoints = m_breakpoints.Addresses();
+    QElapsedTimer slice;
+    slice.start();
+    bool goOn = true;
+    // The listing hears of the slice's writes once, as one range, when the slice is over.
+    m_listing.HoldNotices();
+    while (goOn && slice.elapsed() < kFullSpeedSliceMs) {
+        m_machine->Run(kInstructionsPerLook, &breakpoints);
+        goOn = m_machine->LastRunEnd() == RunEnd::StepLimit;
+    }
+    m_listing.ReleaseNotices();
+    if (m_machine->LastRunEnd() == RunEnd::Halted) {
+        RefreshMachineView();  // the halt paused the run; the panel catches up
+        SelectPCRow();
+        return;
+    }
+    if (m_machine->LastRunEnd() == RunEnd::StopAddress || breakpoints.Contains(m_state.PC)) {
+        TBPauseClick();
+        SetRunStatus(RunStatus::AtBreakpoint, m_state.PC);
+        RefreshMachineView();
+        SelectPCRow();
+        return;
+    }
+    // The slice's last instruction is taken as a step, so that the panel's colours show what it
+    // changed, as after a step.
+    Panel->ResetChangeMarks();
+    ExecuteStep();
+}
+
+void TMainForm::SetRunStatus(RunStatus status, std::uint16_t address) {
+    const std::string text = RunStatusText(status, address);
+    StatusRun->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void TMainForm::ComboBox1Change() {
     const int item = ComboBox1->currentIndex();
-    if (item >= 0 && item < static_cast<int>(std::size(kSpeedIntervals))) {
+    if (item == kFullSpeedItem) {
+        Timer1->setInterval(kFullSpeedTickMs);
+    } else if (item >= 0 && item < static_cast<int>(std::size(kSpeedIntervals))) {
         // On a running timer this restarts the period, so the new speed applies at once.
         Timer1->setInterval(kSpeedIntervals[item]);
     }

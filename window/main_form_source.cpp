@@ -196,7 +196,9 @@ void TMainForm::TBCloseClick() {
     m_buffers->Reset();
     SetCurrentFile(QString());
     Memo->clear();
+    m_history.Clear();
     SetToolbarState(ToolbarNoSource);
+    SetRunStatus(RunStatus::None, 0);
     ClearBreakpointsAndBookmarks();
     SetModified(false);
     m_state.R.fill(0);
@@ -256,6 +258,7 @@ void TMainForm::SelectErrorLine(const QString& outputText) {
 
 void TMainForm::LoadCompiledImage(const QString& imagePath) {
     ClearBreakpointsAndBookmarks();
+    m_history.Clear();
     ResetStartUpRegisters(m_state);
     Panel->LastShown().SP = m_state.SP;
     const LoadResult result = LoadExecutableImage(
@@ -272,6 +275,7 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
     GoToAddress(m_state.PC);
     PageControl1->setCurrentIndex(1);
     SetToolbarState(ToolbarRunnable);
+    SetRunStatus(RunStatus::Paused, m_state.PC);
 }
 
 void TMainForm::ShowLoadFailure(const LoadResult& result, const QString& imagePath) {

@@ -84,6 +84,9 @@ void TMainForm::CreateWidgets() {
     StatusText = new QLabel;
     StatusText->setObjectName("StatusText");
     StatusBar1->addWidget(StatusText, 1);
+    StatusRun = new QLabel;
+    StatusRun->setObjectName("StatusRun");
+    StatusBar1->addPermanentWidget(StatusRun);
     setStatusBar(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -128,6 +131,7 @@ QToolBar* TMainForm::CreateToolBar() {
     button(TBCompile, "TBCompile", "Compila il sorgente e genera il file axx", 5);
     ToolBar1->addWidget(Gap("ToolButton11", 19));
     button(TBPlaySingle, "TBPlaySingle", "Esegui un passo (F8)", 0);
+    button(TBStepBack, "TBStepBack", "Torna indietro di un'istruzione (F7)", 13);
     button(TBPlay, "TBPlay", "Esecuzione fino al prossimo BreakPoint (F9(", 6);
     button(TBPause, "TBPause", "Ferma l'esecuzione di del programma", 7);
     button(TBStop, "TBStop", "Reset PC to START", 4);
@@ -145,8 +149,8 @@ QToolBar* TMainForm::CreateToolBar() {
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setFixedWidth(145);
     ComboBox1->setEditable(false);
-    ComboBox1->addItems(
-        {"2 sec", "1 sec", "600 msec", "400 msec", "200 msec", "100 msec", "50 msec", "25 msec"});
+    ComboBox1->addItems({"2 sec", "1 sec", "600 msec", "400 msec", "200 msec", "100 msec",
+                         "50 msec", "25 msec", "Massima"});
     m_speedLabelAction = ToolBar1->addWidget(Label5);
     m_speedComboAction = ToolBar1->addWidget(ComboBox1);
     ShowSpeedControls(false);
@@ -266,6 +270,7 @@ void TMainForm::ConnectWidgets() {
     connect(TBSave, &QToolButton::clicked, this, &TMainForm::TBSaveClick);
     connect(TBCompile, &QToolButton::clicked, this, &TMainForm::TBCompileClick);
     connect(TBPlaySingle, &QToolButton::clicked, this, &TMainForm::TBPlaySingleClick);
+    connect(TBStepBack, &QToolButton::clicked, this, &TMainForm::TBStepBackClick);
     connect(TBPlay, &QToolButton::clicked, this, &TMainForm::TBPlayClick);
     connect(TBPause, &QToolButton::clicked, this, &TMainForm::TBPauseClick);
     connect(TBStop, &QToolButton::clicked, this, &TMainForm::TBStopClick);
@@ -319,6 +324,7 @@ void TMainForm::SetToolbarState(int state) {
     for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {
         button->setEnabled(runnable);
     }
+    TBStepBack->setEnabled(runnable && !m_history.Empty());
     // Every state leaves pause off, so a running program is paused first: a timer left stepping
     // with the pause button off could only be stopped by F9 and a pause.
     TBPauseClick();

@@ -131,4 +131,46 @@ void MemoBuffers::AppendOutput(std::uint8_t character) {
     }
 }
 
+void MemoBuffers::PutBackInput(const std::uint8_t* characters, std::size_t count,
+                               std::size_t caret) {
+    QTextDocument* doc = m_input.document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    // The reverse of TakeInput, last character first: an LF brings its break back half read, a CR
+    // makes a half-read break whole again.
+    for (std::size_t i = count; i-- > 0;) {
+        const std::uint8_t c = characters[i];
+        cursor.movePosition(QTextCursor::Start);
+        if (c == 13 && HalfBreakPending()) {
+            m_halfBreak = false;
+        } else if (c == 10) {
+            cursor.insertBlock();
+            m_halfBreak = true;
+        } else {
+            cursor.insertText(QString(QChar(c)));
+        }
+    }
+    cursor.endEditBlock();
+    QTextCursor placed(doc);
+    placed.setPosition(BoxPosition(caret));
+    m_input.setTextCursor(placed);
+}
+
+std::size_t MemoBuffers::OutputMark() const {
+    const auto characters = static_cast<std::size_t>(m_output.document()->characterCount());
+    return characters << 1 | (m_lastOutputCr ? 1U : 0U);
+}
+
+void MemoBuffers::RestoreOutput(std::size_t mark) {
+    const int characters = static_cast<int>(mark >> 1);
+    QTextDocument* doc = m_output.document();
+    if (characters < doc->characterCount()) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(characters - 1);  // the document's own final paragraph end stays
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    m_lastOutputCr = (mark & 1U) != 0;
+}
+
 }  // namespace tarvix

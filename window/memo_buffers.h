@@ -18,6 +18,11 @@ public:
     std::size_t InputCaret() const override;
     void TakeInput(std::size_t count, std::size_t caret) override;
     void AppendOutput(std::uint8_t character) override;
+    // Undoing reads and writes, newest first: the characters a read took go back in front of the
+    // box, the caret where it was; the output box goes back to a mark taken before a write.
+    void PutBackInput(const std::uint8_t* characters, std::size_t count, std::size_t caret);
+    std::size_t OutputMark() const;
+    void RestoreOutput(std::size_t mark);
 
     // Forget a half-read line break and a pending CR, as when both boxes are cleared.
     void Reset();

@@ -160,5 +160,25 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "halted.png: the program had not halted after a minute\n");
     }
     Shoot(form, out.filePath("halted.png"));
+
+    // At full speed from the start to the breakpoint on the loop's branch: the status bar says
+    // where and why the run stopped.
+    form.TBStopClick();
+    form.Memo2->setPlainText(QString());
+    form.GoToAddress(branch);
+    form.BreakPointToggle1Click();
+    form.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
+    form.TBPlayClick();
+    wait.restart();
+    while (form.Timer1->isActive() && wait.elapsed() < 10000) {
+        QApplication::processEvents();
+    }
+    Shoot(form, out.filePath("full-speed.png"));
+
+    // Two steps on, then one back: the panel colours what the undo changed.
+    form.TBPlaySingleClick();
+    form.TBPlaySingleClick();
+    form.TBStepBackClick();
+    Shoot(form, out.filePath("step-back.png"));
     return 0;
 }

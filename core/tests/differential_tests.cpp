@@ -7,14 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/address_set.h"
 #include "core/machine.h"
-#include "core/opcodes.h"
 #include "core/string_buffers.h"
+#include "core/tests/machine_maker.h"
 #include "core/tests/reference_machine.h"
 
 namespace tarvix {
@@ -111,97 +110,6 @@ struct Bench {
     IoChannel io;
     RecordingObserver observer;
     Core core;
-};
-
-// Memory full of instructions, most of them defined, with operands that often point near the
-// ends of memory, so that wrapping fetches, words and stacks come up often; or random bytes.
-// Filling 64 KB for every machine would take most of the test's time, so each machine starts
-// from one of a few memories made once, with some bytes changed.
-class MachineMaker {
-public:
-    explicit MachineMaker(std::uint64_t seed) : m_random(seed) {
-        for (auto& memory : m_codeMemories) {
-            FillWithInstructions(memory);
-        }
-        for (std::uint8_t& byte : *m_randomMemory) {
-            byte = static_cast<std::uint8_t>(m_random());
-        }
-    }
-
-    std::unique_ptr<MachineState> Make(bool code) {
-        auto s = std::make_unique<MachineState>();
-        s->Memory = code ? m_codeMemories[Below(m_codeMemories.size())] : *m_randomMemory;
-        for (int i = 0; i < 64; ++i) {
-            s->Memory[Address()] = static_cast<std::uint8_t>(m_random());
-        }
-        for (std::uint16_t& r : s->R) {
-            r = Address();
-        }
-        s->PC = Address();
-        s->SP = Address();
-        s->IR = Word();
-        s->OperandWord = Word();
-        s->Z = Chance(2);
-        s->N = Chance(2);
-        s->C = Chance(2);
-        s->V = Chance(2);
-        for (bool& mark : s->ChangeMarks) {
-            mark = Chance(2);
-        }
-        s->InputAvailable = Chance(2);
-        s->StartAddress = Word();
-        return s;
-    }
-
-    std::string Input() {
-        std::string text(Below(64), '\0');
-        for (char& c : text) {
-            c = static_cast<char>(Chance(8) ? 0 : Below(256));
-        }
-        return text;
-    }
-
-    std::uint64_t Below(std::uint64_t n) { return m_random() % n; }
-    bool Chance(unsigned oneIn) { return Below(oneIn) == 0; }
-    std::uint16_t Word() { return static_cast<std::uint16_t>(m_random()); }
-    // Half the time within 8 bytes of either end of memory.
-    std::uint16_t Address() {
-        if (Chance(2)) {
-            return Word();
-        }
-        const auto near = static_cast<std::uint16_t>(Below(8));
-        return Chance(2) ? near : static_cast<std::uint16_t>(0xFFFF - near);
-    }
-
-private:
-    using Memory = std::array<std::uint8_t, MachineState::kMemorySize>;
-
-    void FillWithInstructions(Memory& memory) {
-        static constexpr std::uint8_t kOpcodes[] = {
-            0x04, 0x08, 0x09, 0x0D, 0x0E, 0x10, 0x11, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32,
-            0x33, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x48, 0x49, 0x4A, 0x4B, 0x80, 0x81, 0x82,
-            0x83, 0x84, 0x85, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9};
-        std::size_t at = 0;
-        while (at < memory.size()) {
-            std::uint8_t opcode = kOpcodes[Below(std::size(kOpcodes))];
-            if (Chance(400)) {
-                opcode = static_cast<std::uint8_t>(Opcode::Halt);
-            } else if (Chance(50)) {
-                opcode = static_cast<std::uint8_t>(Below(256));  // mostly undefined
-            }
-            std::uint8_t bytes[4] = {static_cast<std::uint8_t>(m_random()), opcode, 0, 0};
-            const std::uint16_t operand = Address();
-            bytes[2] = static_cast<std::uint8_t>(operand);
-            bytes[3] = static_cast<std::uint8_t>(operand >> 8);
-            for (int i = 0; i < InstructionLength(opcode) && at < memory.size(); ++i) {
-                memory[at++] = bytes[i];
-            }
-        }
-    }
-
-    std::mt19937_64 m_random;
-    std::vector<Memory> m_codeMemories = std::vector<Memory>(3);
-    std::unique_ptr<Memory> m_randomMemory = std::make_unique<Memory>();
 };
 
 // The first event where two records part, rather than thousands of them printed.

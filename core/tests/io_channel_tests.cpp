@@ -2,33 +2,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/io_channel.h"
 #include "core/string_buffers.h"
+#include "core/tests/caret_buffers.h"
 
 namespace tarvix {
 namespace {
-
-// A buffer with a caret, as a text box holds it, to check where the caret goes.
-class CaretBuffers : public CharacterBuffers {
-public:
-    CaretBuffers(std::string input, std::size_t caret) : text(std::move(input)), caret(caret) {}
-    std::size_t InputSize() const override { return text.size(); }
-    std::uint8_t InputAt(std::size_t i) const override {
-        return static_cast<std::uint8_t>(text[i]);
-    }
-    std::size_t InputCaret() const override { return caret; }
-    void TakeInput(std::size_t count, std::size_t newCaret) override {
-        text.erase(0, count);
-        caret = std::min(newCaret, text.size());
-    }
-    void AppendOutput(std::uint8_t c) override { output.push_back(static_cast<char>(c)); }
-
-    std::string text;
-    std::size_t caret;
-    std::string output;
-};
 
 TEST(IoChannelTest, ReadInputTable) {
     struct Case {
@@ -120,6 +102,49 @@ TEST(StringBuffersTest, SinkGetsOutputALineAtATime) {
     EXPECT_EQ(joined, longLine + "\n");
     EXPECT_GT(passed.size(), 1u);
     EXPECT_EQ(buffers.Output(), "");
+}
+
+// Reads and writes undone newest first leave the input and the output as before each; with a
+// sink, only what it has not been handed yet can be taken back.
+TEST(StringBuffersTest, ReadsAndWritesUndoneNewestFirst) {
+    MachineState state;
+    StringBuffers buffers("ABCDE");
+    IoChannel io(state, buffers);
+    std::vector<std::pair<std::string, std::uint16_t>> reads;
+    for (bool two : {false, true, true}) {
+        std::string before = buffers.RemainingInput();
+        reads.emplace_back(std::move(before), io.ReadInput(two));
+    }
+    EXPECT_EQ(buffers.RemainingInput(), "");
+    for (std::size_t i = reads.size(); i-- > 0;) {
+        const std::uint8_t taken[] = {std::uint8_t(reads[i].second),
+                                      std::uint8_t(reads[i].second >> 8)};
+        buffers.PutBackInput(taken, i == 0 ? 1 : 2, 0);
+        EXPECT_EQ(buffers.RemainingInput(), reads[i].first);
+    }
+
+    std::vector<std::pair<std::size_t, std::string>> marks;
+    for (std::uint16_t value : {0x4241, 0x0043, 0x0A0D, 0x0044}) {
+        marks.emplace_back(buffers.OutputMark(), buffers.Output());
+        io.WriteOutput(value, true);
+    }
+    for (std::size_t i = marks.size(); i-- > 0;) {
+        buffers.RestoreOutput(marks[i].first);
+        EXPECT_EQ(buffers.Output(), marks[i].second);
+    }
+
+    std::string passed;
+    StringBuffers sunk;
+    sunk.SetOutputSink([&passed](std::string_view text) { passed += text; });
+    IoChannel sunkIo(state, sunk);
+    sunkIo.WriteOutput(0x0A41, true);  // handed on at the line end
+    const std::size_t afterLine = sunk.OutputMark();
+    sunkIo.WriteOutput(0x4342, true);
+    sunk.RestoreOutput(afterLine);
+    sunk.RestoreOutput(0);
+    sunkIo.WriteOutput(0x0044, false);
+    sunk.FlushOutput();
+    EXPECT_EQ(passed, "A\nD");
 }
 
 TEST(StringBuffersTest, LineEndsBecomeCrLf) {

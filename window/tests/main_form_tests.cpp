@@ -393,6 +393,67 @@ private slots:
         }
     }
 
+    // "Massima" runs slices of many instructions, and still stops before every instruction that
+    // carries a breakpoint (not only the selected row) and at a HALT; the status bar says why.
+    void fullSpeedStopsAtABreakpointAndAtAHalt_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<int>("breakpoint");  // -1: none
+        QTest::addColumn<int>("stopPC");
+        QTest::addColumn<int>("r2");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("breakpoint on the loop's branch")
+            << kLoopImage << 0x000C << 0x000C << 1 << "Fermo al breakpoint a 000C";
+        QTest::newRow("halt") << kHaltImage << -1 << 0x0008 << 1 << "Terminato dall'HALT a 0008";
+    }
+    void fullSpeedStopsAtABreakpointAndAtAHalt() {
+        QFETCH(QByteArray, image);
+        QFETCH(int, breakpoint);
+        QFETCH(int, stopPC);
+        QFETCH(int, r2);
+        QFETCH(QString, status);
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(image));
+        if (breakpoint >= 0) {
+            f.GoToAddress(breakpoint);
+            f.BreakPointToggle1Click();
+            f.GoToAddress(0);  // the selected row is not the breakpoint's
+        }
+        f.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
+        QCOMPARE(f.ComboBox1->currentText(), QString("Massima"));
+        f.TBPlayClick();
+        QCOMPARE(f.StatusRun->text(), f.Timer1->isActive() ? QString("In esecuzione") : status);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 5000);
+        QCOMPARE(int(p->state.PC), stopPC);
+        QCOMPARE(int(p->state.R[2]), r2);
+        QCOMPARE(f.SelectedRow(), stopPC);
+        QCOMPARE(f.StatusRun->text(), status);
+        QVERIFY(!f.TBPause->isEnabled());
+        if (breakpoint >= 0) {
+            // Going on takes the marked instruction and stops there again, one loop later.
+            f.TBPlayClick();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 5000);
+            QCOMPARE(int(p->state.PC), stopPC);
+            QCOMPARE(int(p->state.R[2]), r2 + 1);
+        }
+    }
+
+    // A long run at full speed answers the pause button between its slices.
+    void fullSpeedAnswersThePause() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
+        f.TBPlayClick();
+        QTest::qWait(50);
+        QVERIFY(f.Timer1->isActive());
+        QTest::mouseClick(f.TBPause, Qt::LeftButton);
+        QVERIFY(!f.Timer1->isActive());
+        QCOMPARE(f.StatusRun->text(),
+                 "In pausa a " + QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper());
+        QCOMPARE(f.SelectedRow(), int(p->state.PC));
+    }
+
     // A row command acts on the selected row, so a Ctrl+click must not leave none selected.
     void aCtrlClickKeepsOneRowSelected() {
         auto p = std::make_unique<Program>();

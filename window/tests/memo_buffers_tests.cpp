@@ -1,5 +1,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
+#include <vector>
 
 #include "core/io_channel.h"
 #include "window/memo_buffers.h"
@@ -61,6 +62,76 @@ private slots:
         QCOMPARE(int(io.ReadInput(true)), 0);
         QVERIFY(!state.InputAvailable);
         QCOMPARE(int(io.ReadInput(false)), int('B'));
+    }
+
+    // Reads undone newest first leave the box, its caret and what a later read gets exactly as
+    // before each read: through line breaks read half and whole, and one or two at a time.
+    void readsPutBackLeaveTheBoxAsItWas_data() {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("two");
+        QTest::newRow("one at a time, caret at the front") << 0 << false;
+        QTest::newRow("one at a time, caret at the end") << 9 << false;
+        QTest::newRow("two at a time") << 4 << true;
+    }
+    void readsPutBackLeaveTheBoxAsItWas() {
+        QFETCH(int, caret);
+        QFETCH(bool, two);
+        QPlainTextEdit input(QString::fromLatin1("A\nB\xE8\n\nCD"));
+        QPlainTextEdit output;
+        QTextCursor cursor = input.textCursor();
+        cursor.setPosition(caret);
+        input.setTextCursor(cursor);
+        MachineState state;
+        MemoBuffers buffers(input, output);
+        IoChannel io(state, buffers);
+        struct Before {
+            QString text;
+            int caret;
+            std::size_t size;
+            std::size_t machineCaret;
+            std::uint16_t read;
+        };
+        std::vector<Before> before;
+        while (buffers.InputSize() >= (two ? 2U : 1U)) {
+            before.push_back({input.toPlainText(), input.textCursor().position(),
+                              buffers.InputSize(), buffers.InputCaret(), 0});
+            before.back().read = io.ReadInput(two);
+        }
+        QVERIFY(before.size() >= 4);
+        for (std::size_t i = before.size(); i-- > 0;) {
+            const std::uint8_t taken[2] = {std::uint8_t(before[i].read),
+                                           std::uint8_t(before[i].read >> 8)};
+            buffers.PutBackInput(taken, two ? 2 : 1, before[i].machineCaret);
+            QCOMPARE(input.toPlainText(), before[i].text);
+            QCOMPARE(input.textCursor().position(), before[i].caret);
+            QCOMPARE(buffers.InputSize(), before[i].size);
+        }
+        for (const Before& read : before) {
+            QCOMPARE(io.ReadInput(two), read.read);
+        }
+    }
+
+    void writesUndoneLeaveTheOutputAsItWas() {
+        QPlainTextEdit input;
+        QPlainTextEdit output;
+        MachineState state;
+        MemoBuffers buffers(input, output);
+        IoChannel io(state, buffers);
+        const std::uint16_t written[] = {'A', 13, 10, 13, 'X', 10, 10, 0x00E8, 13};
+        std::vector<std::pair<std::size_t, QString>> marks;
+        for (const std::uint16_t c : written) {
+            marks.emplace_back(buffers.OutputMark(), output.toPlainText());
+            io.WriteOutput(c, false);
+        }
+        const QString full = output.toPlainText();
+        for (std::size_t i = marks.size(); i-- > 0;) {
+            buffers.RestoreOutput(marks[i].first);
+            QCOMPARE(output.toPlainText(), marks[i].second);
+        }
+        for (const std::uint16_t c : written) {
+            io.WriteOutput(c, false);
+        }
+        QCOMPARE(output.toPlainText(), full);
     }
 
     void outputLinesAndZeroBytes() {

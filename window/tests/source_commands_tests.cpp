@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <map>
 
+#include "display/register_panel.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -377,6 +379,119 @@ private slots:
         QVERIFY(f.isVisible());
         DialogScript script({DialogScript::Answer(1)});
         QVERIFY(f.close());
+    }
+
+    // Steps, a timed run and a pause, then as many steps back: after each one the machine, the
+    // panel, the listing rows (image text included) and both buffers are exactly as they were
+    // before that instruction.
+    void steppingBackRestoresEverything() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("indietro.axx");
+        QVERIFY(WriteAll(source,
+                         "        START MAIN\r\n"
+                         "DATA:   BYTE 1, 2, 3, 4     ; overwritten\r\n"
+                         "MAIN:   LDI DATA, R1\r\n"
+                         "LOOP:   INB R2\r\n"
+                         "        OUTB R2\r\n"
+                         "        STB R2, (R1)\r\n"
+                         "        ST R2, DATA\r\n"
+                         "        PUSH R2\r\n"
+                         "        INC R1\r\n"
+                         "        INW R3\r\n"
+                         "        OUTW R3\r\n"
+                         "        BR LOOP\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+            DialogScript none({});
+            f.TBCompileClick();
+            QCOMPARE(none.Log(), QStringList());
+        }
+        QVERIFY(!f.TBStepBack->isEnabled());
+        f.TBStepBackClick();  // no history: nothing happens
+        QCOMPARE(p->state.PC, p->state.StartAddress);
+        f.Memo1->setPlainText("ab\ncdefgh\n\nij");
+
+        struct Snapshot {
+            std::unique_ptr<MachineState> state;
+            QStringList rows, panel;
+            QString input, output;
+            int caret;
+        };
+        const auto snapshot = [&] {
+            Snapshot shot{std::make_unique<MachineState>(p->state),
+                          {},
+                          {},
+                          f.Memo1->toPlainText(),
+                          f.Memo2->toPlainText(),
+                          f.Memo1->textCursor().position()};
+            for (int row : {0, 1, 2, 3, 4, 5, 6, 0xF000, 0xF001, 0xF002, 0xF003, 0xF010}) {
+                shot.rows << f.LBMemo->model()->index(row, 0).data().toString();
+            }
+            for (QLabel* label : f.Panel->findChildren<QLabel*>()) {
+                shot.panel << label->objectName() + "=" + label->text();
+            }
+            return shot;
+        };
+        std::vector<Snapshot> before;
+        for (int step = 0; step < 24; ++step) {
+            before.push_back(snapshot());
+            f.TBPlaySingleClick();
+        }
+        QVERIFY(f.TBStepBack->isEnabled());
+        QVERIFY(f.Memo2->toPlainText().size() > 4);
+        QVERIFY(p->state.Memory[0] != 1);  // the program wrote over the image's bytes
+
+        const std::size_t stepsOnly = before.size();
+        for (std::size_t i = stepsOnly; i-- > 0;) {
+            f.TBStepBackClick();
+            const Snapshot now = snapshot();
+            QCOMPARE(int(p->state.PC), int(before[i].state->PC));
+            QVERIFY2(now.state->R == before[i].state->R, qPrintable(QString::number(i)));
+            QCOMPARE(now.state->SP, before[i].state->SP);
+            QCOMPARE(now.state->IR, before[i].state->IR);
+            QCOMPARE(now.state->OperandWord, before[i].state->OperandWord);
+            QCOMPARE(now.state->Z, before[i].state->Z);
+            QCOMPARE(now.state->N, before[i].state->N);
+            QCOMPARE(now.state->C, before[i].state->C);
+            QCOMPARE(now.state->V, before[i].state->V);
+            QCOMPARE(now.state->InputAvailable, before[i].state->InputAvailable);
+            QVERIFY(now.state->Memory == before[i].state->Memory);
+            QCOMPARE(now.rows, before[i].rows);
+            QCOMPARE(now.panel, before[i].panel);
+            QCOMPARE(now.input, before[i].input);
+            QCOMPARE(now.caret, before[i].caret);
+            QCOMPARE(now.output, before[i].output);
+            QCOMPARE(f.SelectedRow(), int(p->state.PC));
+            QCOMPARE(f.StatusRun->text(),
+                     "Tornato indietro a " +
+                         QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper());
+        }
+        QVERIFY(!f.TBStepBack->isEnabled());
+        const std::uint16_t start = p->state.PC;
+        f.TBStepBackClick();
+        QCOMPARE(p->state.PC, start);
+
+        // Over a timed run and its pause too, and a compile forgets it all.
+        f.ComboBox1->setCurrentIndex(7);
+        f.TBPlayClick();
+        QTest::qWait(120);
+        f.TBPauseClick();
+        QVERIFY(f.TBStepBack->isEnabled());
+        while (f.TBStepBack->isEnabled()) {
+            f.TBStepBackClick();
+        }
+        QCOMPARE(p->state.PC, start);
+        QCOMPARE(f.Memo1->toPlainText(), before[0].input);
+        QCOMPARE(f.Memo2->toPlainText(), before[0].output);
+        f.TBPlaySingleClick();
+        {
+            DialogScript none({});
+            f.TBCompileClick();
+        }
+        QVERIFY(!f.TBStepBack->isEnabled());
     }
 
     void compileSucceedsWithTheRealAssembler() {

@@ -1,0 +1,232 @@
+#include "core/history.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace tarvix {
+
+namespace {
+
+// Items in the extras ring are their payload followed by their tag, so that they are read back
+// from the newest end.
+enum Tag : std::uint8_t { kSpTag = 1, kByteTag, kInputTag, kOutputTag };
+
+constexpr std::size_t kSpSize = 2;
+constexpr std::size_t kByteSize = 3;
+constexpr std::size_t kInputSize = 12;  // available, taken, two characters, the caret
+constexpr std::size_t kOutputSize = 8;
+
+// A ring grows from this many entries, so that a history that is set but little used stays small.
+constexpr std::size_t kFirstEntries = 4096;
+constexpr std::size_t kLargestBatch = 4096;
+
+}  // namespace
+
+ExecutionHistory::ExecutionHistory(std::size_t maxInstructions, std::size_t maxBytes)
+    : m_maxInstructions(std::min(maxInstructions, maxBytes / sizeof(Entry))),
+      m_maxBytes(maxBytes),
+      m_batch(std::clamp<std::size_t>(m_maxInstructions, 1, kLargestBatch)),
+      m_largest(std::bit_ceil(m_maxInstructions + m_batch + 1)) {}
+
+std::size_t ExecutionHistory::TailIndex() const {
+    const auto tail = static_cast<std::size_t>(m_tail - m_entries.data());
+    return tail == m_entries.size() ? 0 : tail;
+}
+
+std::size_t ExecutionHistory::Size() const {
+    if (m_entries.empty()) {
+        return 0;
+    }
+    return (TailIndex() + m_entries.size() - m_head) & (m_entries.size() - 1);
+}
+
+std::size_t ExecutionHistory::MemoryBytes() const {
+    return Size() * sizeof(Entry) + m_extrasSize;
+}
+
+void ExecutionHistory::Clear() {
+    // The memory goes back too: a history may have grown to tens of megabytes.
+    std::vector<Entry>().swap(m_entries);
+    std::vector<std::uint8_t>().swap(m_extras);
+    m_head = 0;
+    m_tail = m_limit = nullptr;
+    m_extrasHead = m_extrasSize = 0;
+}
+
+ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
+    m_tail = next;
+    if (m_entries.empty()) {
+        m_entries.resize(std::min(kFirstEntries, m_largest));
+        m_head = 0;
+        m_tail = m_entries.data();
+    }
+    if (Size() + 1 == m_entries.size()) {
+        if (m_entries.size() < m_largest) {
+            Grow();
+        } else {
+            DropOldest(m_batch);
+        }
+    }
+    const std::size_t tail = TailIndex();
+    m_tail = m_entries.data() + tail;
+    const std::size_t free = m_entries.size() - 1 - Size();
+    m_limit = m_tail + std::min(free, m_entries.size() - tail);
+    return m_tail;
+}
+
+void ExecutionHistory::Grow() {
+    const std::size_t size = Size();
+    std::vector<Entry> grown(std::min(m_entries.size() * 2, m_largest));
+    for (std::size_t i = 0; i < size; ++i) {
+        grown[i] = m_entries[(m_head + i) & (m_entries.size() - 1)];
+    }
+    m_entries.swap(grown);
+    m_head = 0;
+    m_tail = m_entries.data() + size;
+}
+
+void ExecutionHistory::DropOldest(std::size_t count) {
+    // A run at full speed drops a batch every batch of instructions: no division per entry.
+    std::size_t extras = 0;
+    while (count > 0) {
+        const std::size_t run = std::min(count, m_entries.size() - m_head);
+        for (std::size_t i = m_head; i < m_head + run; ++i) {
+            extras += m_entries[i].extras;
+        }
+        m_head = (m_head + run) & (m_entries.size() - 1);
+        count -= run;
+    }
+    if (extras > 0) {
+        m_extrasHead = (m_extrasHead + extras) & (m_extras.size() - 1);
+        m_extrasSize -= extras;
+    }
+}
+
+void ExecutionHistory::Trim() {
+    while (Size() > m_maxInstructions || (Size() > 0 && MemoryBytes() > m_maxBytes)) {
+        DropOldest(1);
+    }
+}
+
+void ExecutionHistory::SaveItem(Entry& e, const std::uint8_t* bytes, std::size_t count) {
+    if (m_extrasSize + count > m_extras.size()) {
+        std::vector<std::uint8_t> grown(std::max<std::size_t>(m_extras.size() * 2, 256));
+        for (std::size_t i = 0; i < m_extrasSize; ++i) {
+            grown[i] = m_extras[(m_extrasHead + i) & (m_extras.size() - 1)];
+        }
+        m_extras.swap(grown);
+        m_extrasHead = 0;
+    }
+    const std::size_t at = (m_extrasHead + m_extrasSize) & (m_extras.size() - 1);
+    if (at + count <= m_extras.size()) {
+        std::memcpy(m_extras.data() + at, bytes, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            m_extras[(at + i) & (m_extras.size() - 1)] = bytes[i];
+        }
+    }
+    m_extrasSize += count;
+    e.extras = static_cast<std::uint8_t>(e.extras + count);
+    // The entry being written may not be counted yet, and is never dropped: the newest counted
+    // one stays. Most of the time even a full ring of entries leaves room.
+    if (m_entries.size() * sizeof(Entry) + m_extrasSize <= m_maxBytes) {
+        return;
+    }
+    while (Size() > 1 && MemoryBytes() > m_maxBytes) {
+        DropOldest(1);
+    }
+}
+
+void ExecutionHistory::SaveSp(Entry& e, std::uint16_t sp) {
+    const std::uint8_t item[] = {static_cast<std::uint8_t>(sp), static_cast<std::uint8_t>(sp >> 8),
+                                 kSpTag};
+    SaveItem(e, item, sizeof item);
+}
+
+void ExecutionHistory::SaveByte(Entry& e, std::uint16_t address, std::uint8_t old) {
+    const std::uint8_t item[] = {static_cast<std::uint8_t>(address),
+                                 static_cast<std::uint8_t>(address >> 8), old, kByteTag};
+    SaveItem(e, item, sizeof item);
+}
+
+void ExecutionHistory::SaveInput(Entry& e, bool available, std::size_t caret, std::size_t taken,
+                                 std::uint16_t characters) {
+    std::uint8_t item[kInputSize + 1] = {available, static_cast<std::uint8_t>(taken),
+                                         static_cast<std::uint8_t>(characters),
+                                         static_cast<std::uint8_t>(characters >> 8)};
+    const std::uint64_t wide = caret;
+    std::memcpy(item + 4, &wide, sizeof wide);
+    item[kInputSize] = kInputTag;
+    SaveItem(e, item, sizeof item);
+}
+
+void ExecutionHistory::SaveOutput(Entry& e, std::size_t mark) {
+    std::uint8_t item[kOutputSize + 1];
+    const std::uint64_t wide = mark;
+    std::memcpy(item, &wide, sizeof wide);
+    item[kOutputSize] = kOutputTag;
+    SaveItem(e, item, sizeof item);
+}
+
+void ExecutionHistory::PopExtras(std::uint8_t* bytes, std::size_t count) {
+    m_extrasSize -= count;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = m_extras[(m_extrasHead + m_extrasSize + i) & (m_extras.size() - 1)];
+    }
+}
+
+ExecutionHistory::Undo ExecutionHistory::PopNewest() {
+    const std::size_t tail = TailIndex();
+    m_tail = m_entries.data() + (tail == 0 ? m_entries.size() : tail) - 1;
+    m_limit = m_tail;  // the next Run finds the free slots again
+    Undo undo{.entry = *m_tail};
+    std::size_t left = undo.entry.extras;
+    while (left > 0) {
+        std::uint8_t tag;
+        PopExtras(&tag, 1);
+        std::uint8_t item[kInputSize];
+        switch (tag) {
+            case kSpTag:
+                PopExtras(item, kSpSize);
+                undo.spSaved = true;
+                undo.sp = static_cast<std::uint16_t>(item[0] | item[1] << 8);
+                left -= kSpSize;
+                break;
+            case kByteTag:
+                PopExtras(item, kByteSize);
+                if (undo.bytes < static_cast<int>(undo.addresses.size())) {
+                    undo.addresses[undo.bytes] = static_cast<std::uint16_t>(item[0] | item[1] << 8);
+                    undo.oldBytes[undo.bytes] = item[2];
+                    ++undo.bytes;
+                }
+                left -= kByteSize;
+                break;
+            case kInputTag: {
+                PopExtras(item, kInputSize);
+                undo.inputSaved = true;
+                undo.inputAvailable = item[0] != 0;
+                undo.taken = item[1];
+                undo.characters = {item[2], item[3]};
+                std::uint64_t wide;
+                std::memcpy(&wide, item + 4, sizeof wide);
+                undo.caret = static_cast<std::size_t>(wide);
+                left -= kInputSize;
+                break;
+            }
+            case kOutputTag: {
+                PopExtras(item, kOutputSize);
+                undo.outputSaved = true;
+                std::uint64_t wide;
+                std::memcpy(&wide, item, sizeof wide);
+                undo.outputMark = static_cast<std::size_t>(wide);
+                left -= kOutputSize;
+                break;
+            }
+        }
+        --left;  // the tag
+    }
+    return undo;
+}
+
+}  // namespace tarvix

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarvix {
+
+// What executed instructions changed, newest last, so that each can be undone exactly. Bounded:
+// the oldest records go first once it holds kMaxInstructions instructions or kMaxBytes bytes.
+//
+// Each instruction has a fixed record of what nearly every instruction changes (PC, IR, the
+// operand, the flags and at most one register), written by the run loop in a few stores; the
+// rarer changes (SP, memory bytes, a read, a write) follow as tagged items in a second ring of
+// bytes. The run loop may go past the instruction bound by up to a batch during a Run, so that it
+// drops the oldest records a batch at a time; the bound holds again when the Run returns.
+class ExecutionHistory {
+public:
+    static constexpr std::size_t kMaxInstructions = 1'000'000;
+    static constexpr std::size_t kMaxBytes = 64u << 20;
+
+    ExecutionHistory(std::size_t maxInstructions = kMaxInstructions,
+                     std::size_t maxBytes = kMaxBytes);
+
+    bool Empty() const { return Size() == 0; }
+    // Instructions that can be undone.
+    std::size_t Size() const;
+    std::size_t MemoryBytes() const;
+    void Clear();
+
+private:
+    friend class Machine;
+
+    // What one instruction found before it ran. Z and N as the run loop keeps them (see
+    // machine.cpp); register is 0 when the instruction wrote none, else kRegisterSaved | index.
+    struct Entry {
+        std::uint32_t zn;
+        std::uint16_t pc;
+        std::uint16_t ir;
+        std::uint16_t operand;
+        std::uint16_t value;
+        bool c;
+        bool v;
+        std::uint8_t register_;
+        std::uint8_t extras;  // bytes of items in the extras ring
+    };
+    static_assert(sizeof(Entry) == 16);
+    static constexpr std::uint8_t kRegisterSaved = 0x10;
+
+    // Everything one instruction changed, as StepBack applies it.
+    struct Undo {
+        Entry entry;
+        bool spSaved = false;
+        std::uint16_t sp = 0;
+        // Newest write first.
+        int bytes = 0;
+        std::array<std::uint16_t, 2> addresses{};
+        std::array<std::uint8_t, 2> oldBytes{};
+        bool inputSaved = false;
+        bool inputAvailable = false;
+        std::uint8_t taken = 0;
+        std::array<std::uint8_t, 2> characters{};
+        std::size_t caret = 0;
+        bool outputSaved = false;
+        std::size_t outputMark = 0;
+    };
+
+    // For the run loop: the entries from m_tail up to m_limit may be written one after another;
+    // at m_limit it calls MakeRoom with where it got to, and sets m_tail before anything outside
+    // the core can look.
+    Entry* MakeRoom(Entry* next);
+    // Items of the instruction whose entry is e, which the run loop is executing.
+    void SaveSp(Entry& e, std::uint16_t sp);
+    void SaveByte(Entry& e, std::uint16_t address, std::uint8_t old);
+    void SaveInput(Entry& e, bool available, std::size_t caret, std::size_t taken,
+                   std::uint16_t characters);
+    void SaveOutput(Entry& e, std::size_t mark);
+    // Back within both bounds, at the end of a Run.
+    void Trim();
+    // The newest instruction's record, taken off the history. Not Empty().
+    Undo PopNewest();
+
+    std::size_t TailIndex() const;
+    void DropOldest(std::size_t count);
+    void Grow();
+    void SaveItem(Entry& e, const std::uint8_t* bytes, std::size_t count);
+    void PopExtras(std::uint8_t* bytes, std::size_t count);
+
+    // Instructions kept, from both bounds.
+    std::size_t m_maxInstructions;
+    std::size_t m_maxBytes;
+    // How far a Run may go past m_maxInstructions before it drops that many.
+    std::size_t m_batch;
+    // Rings whose sizes are powers of 2, so that an index wraps with a mask. The ring of entries
+    // keeps one slot free, so that a full ring and an empty one differ; it grows while the
+    // history fills up, up to m_largest entries.
+    std::size_t m_largest;
+    std::vector<Entry> m_entries;
+    std::size_t m_head = 0;
+    Entry* m_tail = nullptr;
+    Entry* m_limit = nullptr;
+    // The items, in the order of their entries; the ring grows as needed.
+    std::vector<std::uint8_t> m_extras;
+    std::size_t m_extrasHead = 0;
+    std::size_t m_extrasSize = 0;
+};
+
+}  // namespace tarvix

@@ -1,0 +1,265 @@
+// Stepping back: random machines run forward with a history, by steps and by runs mixed, then
+// undone instruction by instruction, must pass back through every state the reference core went
+// through, memory, buffers and the notices of restored bytes included; and the history keeps to
+// its bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/address_set.h"
+#include "core/history.h"
+#include "core/machine.h"
+#include "core/tests/caret_buffers.h"
+#include "core/tests/machine_maker.h"
+#include "core/tests/reference_machine.h"
+
+namespace tarvix {
+namespace {
+
+// Each byte written with the byte it replaced, from a copy of memory kept in step; and each byte
+// restored, in order.
+class WriteObserver : public MachineObserver {
+public:
+    WriteObserver(const MachineState& state) : m_state(state), m_shadow(state.Memory) {}
+
+    void RebuildListingRow(std::uint16_t address) override {
+        writes.emplace_back(address, m_shadow[address]);
+        m_shadow[address] = m_state.Memory[address];
+    }
+    void HaltExecuted() override {}
+    void ListingRowRestored(std::uint16_t address) override { restored.push_back(address); }
+
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
+    std::vector<std::uint16_t> restored;
+
+private:
+    const MachineState& m_state;
+    std::array<std::uint8_t, MachineState::kMemorySize> m_shadow;
+};
+
+// A machine with its surroundings.
+template <typename Core>
+struct Side {
+    Side(const MachineState& start, const std::string& input, std::size_t caret)
+        : state(std::make_unique<MachineState>(start)),
+          buffers(input, caret),
+          io(*state, buffers),
+          observer(*state),
+          core(*state, io, observer) {}
+
+    std::unique_ptr<MachineState> state;
+    CaretBuffers buffers;
+    IoChannel io;
+    WriteObserver observer;
+    Core core;
+};
+
+// Everything an undo restores but memory, which is compared whole.
+struct Snapshot {
+    std::uint16_t pc, sp, ir, operand;
+    std::array<std::uint16_t, 16> r;
+    bool z, n, c, v, inputAvailable;
+    std::string input;
+    std::size_t caret;
+    std::string output;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+void PrintTo(const Snapshot& s, std::ostream* os) {
+    *os << std::hex << "pc " << s.pc << " sp " << s.sp << " ir " << s.ir << " op " << s.operand
+        << " r0 " << s.r[0] << " " << s.z << s.n << s.c << s.v << s.inputAvailable << " caret "
+        << s.caret << " input " << s.input.size() << " output " << s.output.size();
+}
+
+template <typename Core>
+Snapshot Take(const Side<Core>& side) {
+    const MachineState& s = *side.state;
+    return Snapshot{s.PC,
+                    s.SP,
+                    s.IR,
+                    s.OperandWord,
+                    s.R,
+                    s.Z,
+                    s.N,
+                    s.C,
+                    s.V,
+                    s.InputAvailable,
+                    side.buffers.text,
+                    side.buffers.caret,
+                    side.buffers.output};
+}
+
+// count instructions, as the window runs them: single steps, runs, and runs that stop before
+// marked addresses, in random turns.
+void Forward(Machine& core, std::uint64_t count, MachineMaker& maker) {
+    std::uint64_t executed = 0;
+    while (executed < count) {
+        const std::uint64_t slice = std::min<std::uint64_t>(count - executed, 1 + maker.Below(16));
+        switch (maker.Below(3)) {
+            case 0:
+                core.Step();
+                ++executed;
+                break;
+            case 1:
+                executed += core.Run(slice);
+                break;
+            default: {
+                AddressSet stops;
+                stops.Insert(maker.Address());
+                stops.Insert(maker.Word());
+                const std::uint64_t ran = core.Run(slice, &stops);
+                executed += ran;
+                if (ran == 0) {  // started on a stop address
+                    core.Step();
+                    ++executed;
+                }
+                break;
+            }
+        }
+    }
+}
+
+constexpr int kMachines = 1500;
+constexpr std::uint64_t kMaxSteps = 96;
+
+TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
+    MachineMaker maker(11);
+    for (int m = 0; m < kMachines; ++m) {
+        const std::unique_ptr<MachineState> start = maker.Make(m % 4 != 0);
+        const std::string input = maker.Input();
+        const std::size_t caret = maker.Below(input.size() + 1);
+        const std::uint64_t steps = 1 + maker.Below(kMaxSteps);
+        const std::string what = "machine " + std::to_string(m);
+
+        // The reference, one instruction at a time: the state before each, the bytes each wrote
+        // and the registers each marked.
+        Side<ReferenceMachine> reference(*start, input, caret);
+        std::vector<Snapshot> before;
+        std::vector<std::vector<std::pair<std::uint16_t, std::uint8_t>>> writes;
+        std::vector<std::array<bool, 16>> marks;
+        for (std::uint64_t i = 0; i < steps; ++i) {
+            before.push_back(Take(reference));
+            reference.observer.writes.clear();
+            reference.state->ChangeMarks.fill(false);
+            reference.core.Step();
+            writes.push_back(reference.observer.writes);
+            marks.push_back(reference.state->ChangeMarks);
+        }
+        before.push_back(Take(reference));
+
+        ExecutionHistory history;
+        Side<Machine> current(*start, input, caret);
+        current.core.SetHistory(&history);
+        Forward(current.core, steps, maker);
+        ASSERT_EQ(history.Size(), steps) << what;
+
+        // Back k, on k again, then back to the start: each undo must land on the state before
+        // its instruction, its bytes restored newest first.
+        const std::uint64_t k = maker.Below(steps + 1);
+        for (const bool again : {true, false}) {
+            const std::uint64_t back = again ? k : steps;
+            ASSERT_EQ(Take(current), before[steps]) << what;
+            ASSERT_TRUE(current.state->Memory == reference.state->Memory) << what;
+            auto expected = std::make_unique<MachineState>(*reference.state);
+            for (std::uint64_t i = steps; i-- > steps - back;) {
+                current.state->ChangeMarks.fill(false);
+                current.observer.restored.clear();
+                ASSERT_TRUE(current.core.StepBack()) << what << ", instruction " << i;
+                std::vector<std::uint16_t> restored;
+                for (auto w = writes[i].rbegin(); w != writes[i].rend(); ++w) {
+                    expected->Memory[w->first] = w->second;
+                    restored.push_back(w->first);
+                }
+                ASSERT_EQ(Take(current), before[i]) << what << ", instruction " << i;
+                ASSERT_TRUE(current.state->Memory == expected->Memory)
+                    << what << ", instruction " << i;
+                ASSERT_EQ(current.observer.restored, restored) << what << ", instruction " << i;
+                ASSERT_EQ(current.state->ChangeMarks, marks[i]) << what << ", instruction " << i;
+            }
+            ASSERT_EQ(history.Size(), steps - back) << what;
+            if (again) {
+                Forward(current.core, k, maker);
+            }
+        }
+        EXPECT_TRUE(current.state->Memory == start->Memory) << what;
+        EXPECT_FALSE(current.core.StepBack()) << what;
+        EXPECT_EQ(Take(current), before[0]) << what;
+    }
+}
+
+// Only the newest instructions within both bounds can be undone, and undoing them all leaves the
+// machine as it was that many instructions ago; Clear forgets everything.
+TEST(HistoryTest, KeepsOnlyTheNewestWithinItsBounds) {
+    struct Case {
+        const char* name;
+        std::size_t maxInstructions;
+        std::size_t maxBytes;
+        std::uint64_t steps;
+        bool stepped;
+    };
+    const Case cases[] = {
+        {"by count, stepped", 7, ExecutionHistory::kMaxBytes, 50, true},
+        {"by count, run", 7, ExecutionHistory::kMaxBytes, 50, false},
+        {"by bytes", ExecutionHistory::kMaxInstructions, 900, 400, false},
+        {"by bytes, stepped", ExecutionHistory::kMaxInstructions, 900, 400, true},
+        {"ring grown and wrapped", 5000, ExecutionHistory::kMaxBytes, 30000, false},
+    };
+    MachineMaker maker(12);
+    for (const Case& c : cases) {
+        const std::unique_ptr<MachineState> start = maker.Make(true);
+        const std::string input = maker.Input();
+        ExecutionHistory history(c.maxInstructions, c.maxBytes);
+        Side<Machine> current(*start, input, 0);
+        current.core.SetHistory(&history);
+        if (c.stepped) {
+            for (std::uint64_t i = 0; i < c.steps; ++i) {
+                current.core.Step();
+                ASSERT_LE(history.Size(), c.maxInstructions) << c.name;
+                ASSERT_LE(history.MemoryBytes(), c.maxBytes) << c.name;
+            }
+        } else {
+            Forward(current.core, c.steps, maker);
+        }
+        const std::size_t kept = history.Size();
+        ASSERT_LE(history.MemoryBytes(), c.maxBytes) << c.name;
+        if (c.maxInstructions < c.steps) {
+            ASSERT_EQ(kept, c.maxInstructions) << c.name;
+        } else {
+            ASSERT_GT(kept, 0U) << c.name;
+            ASSERT_LT(kept, c.steps) << c.name;
+        }
+
+        Side<ReferenceMachine> reference(*start, input, 0);
+        for (std::uint64_t i = 0; i < c.steps - kept; ++i) {
+            reference.core.Step();
+        }
+        for (std::size_t i = 0; i < kept; ++i) {
+            ASSERT_TRUE(current.core.StepBack()) << c.name;
+        }
+        EXPECT_FALSE(current.core.StepBack()) << c.name;
+        EXPECT_EQ(Take(current), Take(reference)) << c.name;
+        EXPECT_TRUE(current.state->Memory == reference.state->Memory) << c.name;
+
+        current.core.Run(20);
+        ASSERT_FALSE(history.Empty()) << c.name;
+        const Snapshot now = Take(current);
+        history.Clear();
+        EXPECT_TRUE(history.Empty()) << c.name;
+        EXPECT_EQ(history.Size(), 0U) << c.name;
+        EXPECT_EQ(history.MemoryBytes(), 0U) << c.name;
+        EXPECT_FALSE(current.core.StepBack()) << c.name;
+        EXPECT_EQ(Take(current), now) << c.name;
+        current.core.Step();
+        EXPECT_EQ(history.Size(), 1U) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tarvix
