@@ -7,6 +7,20 @@
 
 namespace tarvix {
 
+namespace {
+
+// Two text boxes as the window's buffers, and the machine's channel over them.
+struct Boxes {
+    explicit Boxes(const QString& text = QString()) : input(text) {}
+    QPlainTextEdit input;
+    QPlainTextEdit output;
+    MachineState state;
+    MemoBuffers buffers{input, output};
+    IoChannel io{state, buffers};
+};
+
+}  // namespace
+
 class MemoBuffersTest : public QObject {
     Q_OBJECT
 
@@ -33,25 +47,19 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, left);
         QFETCH(int, caretAfter);
-        QPlainTextEdit input(text);
-        QPlainTextEdit output;
+        Boxes boxes(text);
+        auto& [input, output, state, buffers, io] = boxes;
         QTextCursor cursor = input.textCursor();
         cursor.setPosition(caret);
         input.setTextCursor(cursor);
-        MachineState state;
-        MemoBuffers buffers(input, output);
-        IoChannel io(state, buffers);
         QCOMPARE(int(io.ReadInput(two)), result);
         QCOMPARE(input.toPlainText(), left);
         QCOMPARE(input.textCursor().position(), caretAfter);
     }
 
     void aLineBreakIsReadAsCrThenLf() {
-        QPlainTextEdit input("A\nB");
-        QPlainTextEdit output;
-        MachineState state;
-        MemoBuffers buffers(input, output);
-        IoChannel io(state, buffers);
+        Boxes boxes("A\nB");
+        auto& [input, output, state, buffers, io] = boxes;
         QCOMPARE(buffers.InputSize(), std::size_t{4});
         QCOMPARE(int(io.ReadInput(false)), int('A'));
         QCOMPARE(int(io.ReadInput(false)), 13);
@@ -76,14 +84,11 @@ private slots:
     void readsPutBackLeaveTheBoxAsItWas() {
         QFETCH(int, caret);
         QFETCH(bool, two);
-        QPlainTextEdit input(QString::fromLatin1("A\nB\xE8\n\nCD"));
-        QPlainTextEdit output;
+        Boxes boxes(QString::fromLatin1("A\nB\xE8\n\nCD"));
+        auto& [input, output, state, buffers, io] = boxes;
         QTextCursor cursor = input.textCursor();
         cursor.setPosition(caret);
         input.setTextCursor(cursor);
-        MachineState state;
-        MemoBuffers buffers(input, output);
-        IoChannel io(state, buffers);
         struct Before {
             QString text;
             int caret;
@@ -112,11 +117,8 @@ private slots:
     }
 
     void writesUndoneLeaveTheOutputAsItWas() {
-        QPlainTextEdit input;
-        QPlainTextEdit output;
-        MachineState state;
-        MemoBuffers buffers(input, output);
-        IoChannel io(state, buffers);
+        Boxes boxes;
+        auto& [input, output, state, buffers, io] = boxes;
         const std::uint16_t written[] = {'A', 13, 10, 13, 'X', 10, 10, 0x00E8, 13};
         std::vector<std::pair<std::size_t, QString>> marks;
         for (const std::uint16_t c : written) {
@@ -135,11 +137,8 @@ private slots:
     }
 
     void outputLinesAndZeroBytes() {
-        QPlainTextEdit input;
-        QPlainTextEdit output;
-        MachineState state;
-        MemoBuffers buffers(input, output);
-        IoChannel io(state, buffers);
+        Boxes boxes;
+        auto& [input, output, state, buffers, io] = boxes;
         io.WriteOutput(0x4241, true);
         io.WriteOutput(0x0A0D, true);
         io.WriteOutput(0x0000, false);
