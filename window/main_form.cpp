@@ -115,7 +115,7 @@ void TMainForm::ExecuteStep() {
     m_machine->Step();
     RefreshMachineView();
     SelectPCRow();
-    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
+    UpdateStepBackButton();
 }
 
 void TMainForm::SelectPCRow() {

@@ -143,6 +143,7 @@ private:
 
     // Run control and navigation.
     void SelectPCRow();
+    void UpdateStepBackButton();
     void RunFullSpeedSlice();
     void SetRunStatus(RunStatus status, std::uint16_t address);
     void ClearBreakpointsAndBookmarks();

@@ -26,17 +26,22 @@ void TMainForm::TBPlaySingleClick() {
 }
 
 void TMainForm::TBStepBackClick() {
-    // The panel compares with what it showed, the state after the instruction: what the undo
-    // changed shows as a step's changes do.
     if (m_history.Empty()) {
         return;
     }
     TBPauseClick();  // going back and on at once would undo nothing
     m_machine->StepBack();
+    // The panel compares with what it showed, the state after the instruction: what the undo
+    // changed shows as a step's changes do.
     RefreshMachineView();
     SelectPCRow();
-    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
+    UpdateStepBackButton();
     SetRunStatus(RunStatus::SteppedBack, m_state.PC);
+}
+
+void TMainForm::UpdateStepBackButton() {
+    // With the other run commands, and only while there is something to undo.
+    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
 }
 
 void TMainForm::TBPlayClick() {

@@ -324,7 +324,7 @@ void TMainForm::SetToolbarState(int state) {
     for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {
         button->setEnabled(runnable);
     }
-    TBStepBack->setEnabled(runnable && !m_history.Empty());
+    UpdateStepBackButton();
     // Every state leaves pause off, so a running program is paused first: a timer left stepping
     // with the pause button off could only be stopped by F9 and a pause.
     TBPauseClick();
