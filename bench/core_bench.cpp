@@ -1,5 +1,6 @@
 // Raw speed of the machine and of the image loader, without the window.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -104,6 +105,17 @@ BENCHMARK(BM_RegisterLoopStops)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 // loop (7 bytes written every 11 instructions), each through Run(maxSteps) without a history
 // (second Arg 0) and with one (1), as the window keeps it: its bounds, the oldest records
 // dropped as the run goes on.
+constexpr std::uint64_t kHistoryRun = 25'000'000;
+
+// As the window runs at full speed: 4096 instructions a call.
+std::uint64_t RunInSlices(Machine& core, std::uint64_t count) {
+    std::uint64_t executed = 0;
+    while (executed < count) {
+        executed += core.Run(std::min<std::uint64_t>(4096, count - executed));
+    }
+    return executed;
+}
+
 void BM_History(benchmark::State& bench) {
     const std::string image = std::string(TARVIX_BENCH_DATA) +
                               (bench.range(0) == 0 ? "/register_loop.exx" : "/memory_loop.exx");
@@ -120,7 +132,7 @@ void BM_History(benchmark::State& bench) {
             machine->Record(history.get());
         }
         bench.ResumeTiming();
-        executed += machine->Core().Run(25'000'000);
+        executed += RunInSlices(machine->Core(), kHistoryRun);
     }
     bench.counters["sim_instr_per_s"] =
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
@@ -131,6 +143,27 @@ BENCHMARK(BM_History)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The first step back after a long run at full speed, which replays the logged instructions
+// that the history keeps into records.
+void BM_FirstStepBack(benchmark::State& bench) {
+    const std::string image = std::string(TARVIX_BENCH_DATA) +
+                              (bench.range(0) == 0 ? "/register_loop.exx" : "/memory_loop.exx");
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto machine = std::make_unique<LoopMachine>();
+        auto history = std::make_unique<ExecutionHistory>();
+        if (!machine->Load(image)) {
+            bench.SkipWithError("cannot load the loop's image");
+            return;
+        }
+        machine->Record(history.get());
+        RunInSlices(machine->Core(), kHistoryRun);
+        bench.ResumeTiming();
+        benchmark::DoNotOptimize(machine->Core().StepBack());
+    }
+}
+BENCHMARK(BM_FirstStepBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A full 65536-byte image with a typical source line on every fourth byte, written by
 // bench/make_images.sh; the callgrind figures in bench/README.md use the same file.

@@ -21,28 +21,98 @@ constexpr std::size_t kOutputSize = 8;
 constexpr std::size_t kFirstEntries = 4096;
 constexpr std::size_t kLargestBatch = 4096;
 
+// Runs log rather than record when the bounds leave room for this many copies of the machine
+// besides the records: a copy at least every quarter of the instruction bound, a few more where
+// runs do not follow on. The window's bounds replay at most a quarter of a million instructions
+// more than the million kept.
+constexpr std::size_t kLoggedCopies = 32;
+constexpr std::uint64_t kMostLoggedPerCopy = 1u << 18;
+
 }  // namespace
 
 ExecutionHistory::ExecutionHistory(std::size_t maxInstructions, std::size_t maxBytes)
     : m_maxInstructions(std::min(maxInstructions, maxBytes / sizeof(Entry))),
       m_maxBytes(maxBytes),
       m_batch(std::clamp<std::size_t>(m_maxInstructions, 1, kLargestBatch)),
-      m_largest(std::bit_ceil(m_maxInstructions + m_batch + 1)) {}
+      m_largest(std::bit_ceil(m_maxInstructions + m_batch + 1)) {
+    if (maxBytes / 2 >= kLoggedCopies * sizeof(MachineState)) {
+        m_logged = std::make_unique<std::deque<Logged>>();
+        m_loggedPerCopy = std::clamp<std::uint64_t>(m_maxInstructions / 4, 1, kMostLoggedPerCopy);
+    }
+}
+
+ExecutionHistory::Registers::Registers(const MachineState& s)
+    : r(s.R),
+      pc(s.PC),
+      sp(s.SP),
+      ir(s.IR),
+      operand(s.OperandWord),
+      z(s.Z),
+      n(s.N),
+      c(s.C),
+      v(s.V),
+      inputAvailable(s.InputAvailable) {}
+
+std::size_t ExecutionHistory::Size() const {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(RingSize() + m_pending, m_maxInstructions));
+}
+
+std::size_t ExecutionHistory::MemoryBytes() const {
+    std::size_t bytes = RingBytes();
+    if (Logs()) {
+        for (const Logged& logged : *m_logged) {
+            bytes += sizeof(MachineState) + logged.outside.size() * sizeof(Outside);
+        }
+    }
+    return bytes;
+}
+
+void ExecutionHistory::BeginLogged(const MachineState& s, std::size_t outputMark) {
+    if (!m_logged->empty()) {
+        const Logged& last = m_logged->back();
+        if (last.instructions < m_loggedPerCopy && last.end == Registers(s) &&
+            last.endOutputMark == outputMark) {
+            return;
+        }
+    }
+    Logged& logged = m_logged->emplace_back();
+    logged.start = std::make_unique<MachineState>(s);
+}
+
+void ExecutionHistory::EndLogged(std::uint64_t executed, const MachineState& s,
+                                 std::size_t outputMark) {
+    Logged& last = m_logged->back();
+    last.instructions += executed;
+    last.end = Registers(s);
+    last.endOutputMark = outputMark;
+    m_pending += executed;
+    // Older runs go once the newer ones hold the bound by themselves, and the records with them.
+    while (m_pending - m_logged->front().instructions >= m_maxInstructions) {
+        m_pending -= m_logged->front().instructions;
+        m_logged->pop_front();
+    }
+    if (m_pending >= m_maxInstructions && RingSize() > 0) {
+        m_head = TailIndex();
+        m_tail = m_limit = m_entries.data() + m_head;
+        m_extrasHead = m_extrasSize = 0;
+    }
+}
 
 std::size_t ExecutionHistory::TailIndex() const {
     const auto tail = static_cast<std::size_t>(m_tail - m_entries.data());
     return tail == m_entries.size() ? 0 : tail;
 }
 
-std::size_t ExecutionHistory::Size() const {
+std::size_t ExecutionHistory::RingSize() const {
     if (m_entries.empty()) {
         return 0;
     }
     return (TailIndex() + m_entries.size() - m_head) & (m_entries.size() - 1);
 }
 
-std::size_t ExecutionHistory::MemoryBytes() const {
-    return Size() * sizeof(Entry) + m_extrasSize;
+std::size_t ExecutionHistory::RingBytes() const {
+    return RingSize() * sizeof(Entry) + m_extrasSize;
 }
 
 void ExecutionHistory::Clear() {
@@ -52,6 +122,10 @@ void ExecutionHistory::Clear() {
     m_head = 0;
     m_tail = m_limit = nullptr;
     m_extrasHead = m_extrasSize = 0;
+    if (Logs()) {
+        m_logged->clear();
+    }
+    m_pending = 0;
 }
 
 ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
@@ -61,7 +135,7 @@ ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
         m_head = 0;
         m_tail = m_entries.data();
     }
-    if (Size() + 1 == m_entries.size()) {
+    if (RingSize() + 1 == m_entries.size()) {
         if (m_entries.size() < m_largest) {
             Grow();
         } else {
@@ -70,13 +144,13 @@ ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
     }
     const std::size_t tail = TailIndex();
     m_tail = m_entries.data() + tail;
-    const std::size_t free = m_entries.size() - 1 - Size();
+    const std::size_t free = m_entries.size() - 1 - RingSize();
     m_limit = m_tail + std::min(free, m_entries.size() - tail);
     return m_tail;
 }
 
 void ExecutionHistory::Grow() {
-    const std::size_t size = Size();
+    const std::size_t size = RingSize();
     std::vector<Entry> grown(std::min(m_entries.size() * 2, m_largest));
     for (std::size_t i = 0; i < size; ++i) {
         grown[i] = m_entries[(m_head + i) & (m_entries.size() - 1)];
@@ -104,7 +178,7 @@ void ExecutionHistory::DropOldest(std::size_t count) {
 }
 
 void ExecutionHistory::Trim() {
-    while (Size() > m_maxInstructions || (Size() > 0 && MemoryBytes() > m_maxBytes)) {
+    while (RingSize() > m_maxInstructions || (RingSize() > 0 && RingBytes() > m_maxBytes)) {
         DropOldest(1);
     }
 }
@@ -133,7 +207,7 @@ void ExecutionHistory::SaveItem(Entry& e, const std::uint8_t* bytes, std::size_t
     if (m_entries.size() * sizeof(Entry) + m_extrasSize <= m_maxBytes) {
         return;
     }
-    while (Size() > 1 && MemoryBytes() > m_maxBytes) {
+    while (RingSize() > 1 && RingBytes() > m_maxBytes) {
         DropOldest(1);
     }
 }

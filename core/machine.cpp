@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "core/opcodes.h"
 
@@ -232,13 +233,16 @@ void Machine::FetchOperand(bool wide) {
 // instruction on the memory and input/output loops of bench/, and C and V 2 more on the register
 // loop and 7 more on the other two, spilled around every call out of the core.
 //
-// Recording (kRecord) adds one entry per instruction, written before the fetch from the locals as
+// Recording (Full) adds one entry per instruction, written before the fetch from the locals as
 // they are, and the old value of the register the instruction writes; the rarer changes are
 // saved through calls to the history before they happen. The next free entry and the end of the
-// free run of entries are locals too, written back with the rest.
-template <bool kCheckStops, bool kRecord>
+// free run of entries are locals too, written back with the rest. Logging (Log) runs as fast as
+// no history and notes only what reads and writes got from outside; replaying (Replay) records
+// logged instructions again, taking what came from outside from the log instead of the buffers.
+template <bool kCheckStops, Machine::Recording kMode>
 Machine::Outcome Machine::Loop(std::uint64_t maxSteps, const AddressSet* stopBefore,
                                bool fetchFirst) {
+    constexpr bool kRecord = kMode == Recording::Full || kMode == Recording::Replay;
     // Memory, registers and change marks are reached through one base pointer, which leaves the
     // host registers to the locals.
     MachineState& s = m_state;
@@ -335,25 +339,44 @@ Machine::Outcome Machine::Loop(std::uint64_t maxSteps, const AddressSet* stopBef
         TARVIX_SAVE_BYTE(MachineState::NextSP(s.SP)); \
     } while (false)
     // A read saves what it took and the caret before it, or only InputAvailable when it took
-    // nothing; the caret is asked for only when recording.
-#define TARVIX_READ(value, two)                                                                    \
-    do {                                                                                           \
-        [[maybe_unused]] std::size_t caret = 0;                                                    \
-        [[maybe_unused]] const bool available = s.InputAvailable;                                  \
-        if constexpr (kRecord) {                                                                   \
-            caret = m_io.Buffers().InputCaret();                                                   \
-        }                                                                                          \
-        TARVIX_OUTSIDE(value = m_io.ReadInput(two));                                               \
-        if constexpr (kRecord) {                                                                   \
-            history->SaveInput(next[-1], available, caret, s.InputAvailable ? ((two) ? 2 : 1) : 0, \
-                               static_cast<std::uint16_t>(value));                                 \
-        }                                                                                          \
+    // nothing; the caret is asked for only when recording or logging.
+#define TARVIX_READ(value, two)                                                \
+    do {                                                                       \
+        const std::size_t wanted = (two) ? 2 : 1;                              \
+        [[maybe_unused]] std::size_t caret = 0;                                \
+        [[maybe_unused]] const bool available = s.InputAvailable;              \
+        if constexpr (kMode == Recording::Replay) {                            \
+            const ExecutionHistory::Outside& read = history->Replayed();       \
+            caret = read.caretOrMark;                                          \
+            value = read.characters;                                           \
+            s.InputAvailable = read.taken != 0;                                \
+        } else {                                                               \
+            if constexpr (kMode != Recording::Off) {                           \
+                caret = m_io.Buffers().InputCaret();                           \
+            }                                                                  \
+            TARVIX_OUTSIDE(value = m_io.ReadInput(two));                       \
+        }                                                                      \
+        const std::size_t taken = s.InputAvailable ? wanted : 0;               \
+        if constexpr (kRecord) {                                               \
+            history->SaveInput(next[-1], available, caret, taken,              \
+                               static_cast<std::uint16_t>(value));             \
+        } else if constexpr (kMode == Recording::Log) {                        \
+            history->LogRead(caret, taken, static_cast<std::uint16_t>(value)); \
+        }                                                                      \
     } while (false)
-#define TARVIX_SAVE_OUTPUT()                                            \
-    do {                                                                \
-        if constexpr (kRecord) {                                        \
-            history->SaveOutput(next[-1], m_io.Buffers().OutputMark()); \
-        }                                                               \
+    // A write saves the output mark before it.
+#define TARVIX_WRITE(value, two)                                            \
+    do {                                                                    \
+        if constexpr (kMode == Recording::Replay) {                         \
+            history->SaveOutput(next[-1], history->Replayed().caretOrMark); \
+        } else {                                                            \
+            if constexpr (kMode == Recording::Full) {                       \
+                history->SaveOutput(next[-1], m_io.Buffers().OutputMark()); \
+            } else if constexpr (kMode == Recording::Log) {                 \
+                history->LogWrite(m_io.Buffers().OutputMark());             \
+            }                                                               \
+            TARVIX_OUTSIDE(m_io.WriteOutput(value, two));                   \
+        }                                                                   \
     } while (false)
     // Before every instruction: the stop addresses, the step limit, then the fetch.
 #define TARVIX_FETCH_NEXT()                                             \
@@ -617,14 +640,12 @@ execute:
         }
         TARVIX_CASE(OutputWord) {
             TakeOperand(s, pc);
-            TARVIX_SAVE_OUTPUT();
-            TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], true));
+            TARVIX_WRITE(s.R[FieldA(ir)], true);
             TARVIX_NEXT();
         }
         TARVIX_CASE(OutputByte) {
             TakeOperand(s, pc);
-            TARVIX_SAVE_OUTPUT();
-            TARVIX_OUTSIDE(m_io.WriteOutput(s.R[FieldA(ir)], false));
+            TARVIX_WRITE(s.R[FieldA(ir)], false);
             TARVIX_NEXT();
         }
         TARVIX_CASE(TestInput) {
@@ -713,7 +734,7 @@ done:
 #undef TARVIX_SAVE_WORD
 #undef TARVIX_SAVE_PUSH
 #undef TARVIX_READ
-#undef TARVIX_SAVE_OUTPUT
+#undef TARVIX_WRITE
 #undef TARVIX_FETCH_NEXT
 #undef TARVIX_CASE
 #undef TARVIX_UNDEFINED
@@ -725,14 +746,72 @@ done:
 template <bool kCheckStops>
 Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore,
                                     bool fetchFirst) {
-    return m_history != nullptr ? Loop<kCheckStops, true>(maxSteps, stopBefore, fetchFirst)
-                                : Loop<kCheckStops, false>(maxSteps, stopBefore, fetchFirst);
+    if (m_history == nullptr) {
+        return Loop<kCheckStops, Recording::Off>(maxSteps, stopBefore, fetchFirst);
+    }
+    if (m_history->Logs() && fetchFirst) {
+        m_history->BeginLogged(m_state, m_io.Buffers().OutputMark());
+        const Outcome outcome = Loop<kCheckStops, Recording::Log>(maxSteps, stopBefore, true);
+        m_history->EndLogged(outcome.executed, m_state, m_io.Buffers().OutputMark());
+        return outcome;
+    }
+    ReplayLogged();
+    return Loop<kCheckStops, Recording::Full>(maxSteps, stopBefore, fetchFirst);
+}
+
+namespace {
+
+// A replay's surroundings: the machine it runs on is a copy, and what came from outside comes
+// from the log.
+class Unobserved : public MachineObserver {
+public:
+    void RebuildListingRow(std::uint16_t) override {}
+    void HaltExecuted() override {}
+};
+
+class NoBuffers : public CharacterBuffers {
+public:
+    std::size_t InputSize() const override { return 0; }
+    std::uint8_t InputAt(std::size_t) const override { return 0; }
+    std::size_t InputCaret() const override { return 0; }
+    void TakeInput(std::size_t, std::size_t) override {}
+    void AppendOutput(std::uint8_t) override {}
+    void PutBackInput(const std::uint8_t*, std::size_t, std::size_t) override {}
+    std::size_t OutputMark() const override { return 0; }
+    void RestoreOutput(std::size_t) override {}
+};
+
+}  // namespace
+
+void Machine::ReplayLogged() {
+    ExecutionHistory& history = *m_history;
+    if (!history.Pending()) {
+        return;
+    }
+    auto copy = std::make_unique<MachineState>();
+    Unobserved observer;
+    NoBuffers buffers;
+    IoChannel io(*copy, buffers);
+    Machine replay(*copy, io, observer);
+    replay.m_history = &history;
+    for (const ExecutionHistory::Logged& logged : *history.m_logged) {
+        *copy = *logged.start;
+        history.m_replayed = logged.outside.data();
+        // A halt ends a Loop; the run that went on after it went on from the halt again.
+        for (std::uint64_t left = logged.instructions; left > 0;) {
+            left -= replay.Loop<false, Recording::Replay>(left, nullptr, true).executed;
+        }
+    }
+    history.m_logged->clear();
+    history.m_pending = 0;
+    history.m_replayed = nullptr;
 }
 
 bool Machine::StepBack() {
     if (m_history == nullptr || m_history->Empty()) {
         return false;
     }
+    ReplayLogged();
     const ExecutionHistory::Undo undo = m_history->PopNewest();
     const ExecutionHistory::Entry& e = undo.entry;
     MachineState& s = m_state;

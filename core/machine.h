@@ -67,11 +67,16 @@ private:
         RunEnd end;
     };
     // The interpreter behind Step, ExecuteInstruction and Run; fetchFirst false executes the
-    // instruction already in IR. Interpret chooses the copy that records, once a call.
+    // instruction already in IR. Interpret chooses the copy that records or logs, once a call.
     template <bool kCheckStops>
     Outcome Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
-    template <bool kCheckStops, bool kRecord>
+    // Without a history; writing its records; logging only what came from outside; writing the
+    // records of logged instructions again.
+    enum class Recording { Off, Full, Log, Replay };
+    template <bool kCheckStops, Recording kMode>
     Outcome Loop(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
+    // Turns the history's logged instructions into records.
+    void ReplayLogged();
 
     MachineState& m_state;
     IoChannel& m_io;

@@ -128,6 +128,8 @@ void Forward(Machine& core, std::uint64_t count, MachineMaker& maker) {
 
 constexpr int kMachines = 1500;
 constexpr std::uint64_t kMaxSteps = 96;
+// Bounds that leave no room for copies of the machine: every instruction writes its record.
+constexpr std::size_t kRecordsOnlyBytes = 1u << 20;
 
 TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
     MachineMaker maker(11);
@@ -154,7 +156,9 @@ TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
         }
         before.push_back(Take(reference));
 
-        ExecutionHistory history;
+        // Logged runs replayed on the first step back, and records written as the machine runs.
+        ExecutionHistory history(ExecutionHistory::kMaxInstructions,
+                                 m % 2 == 0 ? ExecutionHistory::kMaxBytes : kRecordsOnlyBytes);
         Side<Machine> current(*start, input, caret);
         current.core.SetHistory(&history);
         Forward(current.core, steps, maker);
@@ -194,6 +198,44 @@ TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
     }
 }
 
+// Registers, PC and the output changed between runs: a history that logs undoes exactly as one
+// that records, and neither undoes the change itself.
+TEST(HistoryTest, LoggedRunsUndoAsRecordedOnesAcrossChangesBetweenRuns) {
+    MachineMaker maker(13);
+    for (int m = 0; m < 300; ++m) {
+        const std::unique_ptr<MachineState> start = maker.Make(true);
+        const std::string input = maker.Input();
+        const std::uint16_t pc = maker.Address();
+        const std::string what = "machine " + std::to_string(m);
+        ExecutionHistory logs;
+        ExecutionHistory records(ExecutionHistory::kMaxInstructions, kRecordsOnlyBytes);
+        Side<Machine> logging(*start, input, 0);
+        Side<Machine> recording(*start, input, 0);
+        logging.core.SetHistory(&logs);
+        recording.core.SetHistory(&records);
+        std::uint64_t executed = 0;
+        for (auto* side : {&logging, &recording}) {
+            executed = side->core.Run(40);
+            side->state->R[5] ^= 0x1234;
+            side->state->PC = pc;
+            side->buffers.output.clear();
+            executed += side->core.Run(40);
+            side->core.Step();
+            ++executed;
+        }
+        ASSERT_EQ(logs.Size(), executed) << what;
+        ASSERT_EQ(records.Size(), executed) << what;
+        for (std::uint64_t i = 0; i < executed; ++i) {
+            ASSERT_TRUE(logging.core.StepBack()) << what << ", back " << i;
+            ASSERT_TRUE(recording.core.StepBack()) << what << ", back " << i;
+            ASSERT_EQ(Take(logging), Take(recording)) << what << ", back " << i;
+            ASSERT_TRUE(logging.state->Memory == recording.state->Memory) << what;
+            ASSERT_EQ(logging.observer.restored, recording.observer.restored) << what;
+        }
+        EXPECT_FALSE(logging.core.StepBack()) << what;
+    }
+}
+
 // Only the newest instructions within both bounds can be undone, and undoing them all leaves the
 // machine as it was that many instructions ago; Clear forgets everything.
 TEST(HistoryTest, KeepsOnlyTheNewestWithinItsBounds) {
@@ -209,7 +251,8 @@ TEST(HistoryTest, KeepsOnlyTheNewestWithinItsBounds) {
         {"by count, run", 7, ExecutionHistory::kMaxBytes, 50, false},
         {"by bytes", ExecutionHistory::kMaxInstructions, 900, 400, false},
         {"by bytes, stepped", ExecutionHistory::kMaxInstructions, 900, 400, true},
-        {"ring grown and wrapped", 5000, ExecutionHistory::kMaxBytes, 30000, false},
+        {"ring grown and wrapped", 5000, kRecordsOnlyBytes, 30000, false},
+        {"logged, many copies", 5000, ExecutionHistory::kMaxBytes, 30000, false},
     };
     MachineMaker maker(12);
     for (const Case& c : cases) {
