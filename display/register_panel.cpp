@@ -14,15 +14,16 @@ namespace {
 // and a 33-character register line fits the panel.
 constexpr int kCharWidth = 8;
 
-QFont PanelFont() {
-    QFont font = FixedFont(16);
+QFont PanelFont(qreal scale) {
+    QFont font = FixedFont(16, scale);
+    const qreal pitch = kCharWidth * scale;
     const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-    if (advance > 0 && std::abs(advance - kCharWidth) > 0.01) {
+    if (advance > 0 && std::abs(advance - pitch) > 0.01) {
         // Bring the face to exactly this pitch; the letter spacing takes up whatever the stretch
         // did not (some platforms ignore it).
-        font.setStretch(qRound(100 * kCharWidth / advance));
+        font.setStretch(qRound(100 * pitch / advance));
         const qreal stretched = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-        font.setLetterSpacing(QFont::AbsoluteSpacing, kCharWidth - stretched);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, pitch - stretched);
     }
     return font;
 }
@@ -50,10 +51,11 @@ void SetTextColour(QLabel* label, LabelColour colour) {
     label->setPalette(palette);
 }
 
-void AddFrame(QWidget* parent, int left, int top, int width, int height) {
+QFrame* AddFrame(QWidget* parent, int left, int top, int width, int height) {
     auto* frame = new QFrame(parent);
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame->setGeometry(left, top, width, height);
+    return frame;
 }
 
 constexpr int kRegisterTop = 136;
@@ -66,7 +68,7 @@ constexpr int kSpecialChars = 29;
 
 RegisterPanel::RegisterPanel(MachineState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
-    setFont(PanelFont());
+    setFont(PanelFont(1));
     setFixedSize(kWidth, kHeight);
 
     // Frames first, so the labels lie on top of them.
@@ -110,6 +112,21 @@ RegisterPanel::RegisterPanel(MachineState& state, QWidget* parent)
     // The labels start empty and window-coloured; showing the initial content sets them all.
     m_shown.fill({std::string(), LabelColour::WindowText});
     ShowContent();
+
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        m_placed.emplace_back(child, child->geometry());
+    }
+}
+
+void RegisterPanel::SetScale(qreal scale) {
+    setFont(PanelFont(scale));
+    setFixedSize(qRound(kWidth * scale), qRound(kHeight * scale));
+    for (const auto& [child, at] : m_placed) {
+        // Edges scaled, not sizes, so that neighbouring frames still meet.
+        const QPoint topLeft(qRound(at.left() * scale), qRound(at.top() * scale));
+        const QPoint end(qRound((at.right() + 1) * scale), qRound((at.bottom() + 1) * scale));
+        child->setGeometry(QRect(topLeft, end - QPoint(1, 1)));
+    }
 }
 
 QLabel* RegisterPanel::AddLabel(const QString& name, const QString& text, int left, int top,

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "core/machine_state.h"
 #include "display/panel_state.h"
@@ -30,6 +32,10 @@ public:
     // The compile and close commands set the previous SP together with SP.
     LastShownValues& LastShown() { return m_last; }
 
+    // The whole panel, font, frames and labels, enlarged by scale (1 as built), for the window's
+    // zoom.
+    void SetScale(qreal scale);
+
 private:
     QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int chars);
     // Copies m_content to the labels, touching only those whose text or colour differs.
@@ -42,6 +48,8 @@ private:
     static constexpr int kValueLabels = 23;
     std::array<QLabel*, kValueLabels> m_labels{};
     std::array<PanelLabel, kValueLabels> m_shown;
+    // Every frame and label where it lies at scale 1.
+    std::vector<std::pair<QWidget*, QRect>> m_placed;
 };
 
 }  // namespace tarvix

@@ -28,7 +28,7 @@ void ListingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(option.font);
     painter->setPen(selected ? palette.color(QPalette::HighlightedText)
                              : palette.color(QPalette::Text));
-    const QRect textRect = option.rect.adjusted(kMarkMargin, 0, 0, 0);
+    const QRect textRect = option.rect.adjusted(m_markMargin, 0, 0, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());
     if (marked) {
@@ -48,7 +48,14 @@ void ListingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 QSize ListingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int charWidth = option.fontMetrics.horizontalAdvance(QLatin1Char('0'));
-    return QSize(kMarkMargin + charWidth * 130, kRowHeight);
+    return QSize(m_markMargin + charWidth * 130, m_rowHeight);
+}
+
+void ListingDelegate::SetScale(qreal scale, QPixmap mark) {
+    m_rowHeight = qRound(kRowHeight * scale);
+    m_markMargin = qRound(kMarkMargin * scale);
+    m_mark = std::move(mark);
+    emit sizeHintChanged(QModelIndex());
 }
 
 }  // namespace tarvix

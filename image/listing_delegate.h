@@ -24,9 +24,16 @@ public:
 
     static QColor MarkedColor(bool selected);
 
+    // Rows and the margin enlarged by scale (1 as built), for the window's zoom; mark is the disc
+    // drawn at that size. Rows stay uniform at every scale.
+    void SetScale(qreal scale, QPixmap mark);
+    int RowHeight() const { return m_rowHeight; }
+
 private:
     const BreakpointList& m_breakpoints;
     QPixmap m_mark;
+    int m_rowHeight = kRowHeight;
+    int m_markMargin = kMarkMargin;
 };
 
 }  // namespace tarvix

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "dialogs/aboutdlg.h"
@@ -76,10 +77,48 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // window gets keys without ever being the active one.
         QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
         if (watched == first) {
-            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (CommandKey(key)) {
+                return true;
+            }
+            FormKeyDown(key.key());
         }
+    } else if (event->type() == QEvent::Wheel &&
+               ZoomWheel(watched, *static_cast<QWheelEvent*>(event))) {
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::CommandKey(const QKeyEvent& event) {
+    if (ZoomKey(event)) {
+        return true;
+    }
+    // The source commands, as their buttons: nothing while a button is disabled.
+    QToolButton* button = nullptr;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        switch (event.key()) {
+            case Qt::Key_O:
+                button = TBOpen;
+                break;
+            case Qt::Key_S:
+                button = TBSave;
+                break;
+            case Qt::Key_W:
+                button = TBClose;
+                break;
+            default:
+                break;
+        }
+    } else if (modifiers == Qt::NoModifier && event.key() == Qt::Key_F5) {
+        button = TBCompile;
+    }
+    if (button == nullptr) {
+        return false;
+    }
+    button->click();  // does nothing on a disabled button
+    return true;
 }
 
 bool TMainForm::FormKeyDown(int key) {

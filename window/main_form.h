@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <memory>
 
 #include "core/history.h"
@@ -13,6 +14,8 @@
 #include "window/memo_buffers.h"
 
 class QComboBox;
+class QKeyEvent;
+class QWheelEvent;
 class QFileDialog;
 class QLabel;
 class QListView;
@@ -26,6 +29,7 @@ class QToolButton;
 
 namespace tarvix {
 
+class ListingDelegate;
 class ListingModel;
 class RegisterPanel;
 class TAbout;
@@ -54,7 +58,7 @@ inline constexpr int ToolbarRunnable = 2;  // an image loaded: the run commands 
 // listing and the dialogs. Its code is split by job: main_form.cpp (start-up, keys, the step
 // cycle), main_form_widgets.cpp (building, connecting and enabling the controls),
 // main_form_run.cpp (run control, listing navigation, about and help), main_form_source.cpp (the
-// source commands, the compile and the image load).
+// source commands, the compile and the image load), main_form_zoom.cpp (the zoom).
 class TMainForm : public QMainWindow, public MachineObserver {
     Q_OBJECT
 
@@ -120,6 +124,10 @@ public:
     const QString& CurrentFileName() const { return m_currentFileName; }
     bool Modified() const { return m_modified; }
 
+    // The zoom, in percent of the window as built (see zoom.h).
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int percent);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +136,8 @@ protected:
 private:
     // Start-up, keys and the machine's observer.
     bool FormKeyDown(int key);
+    // Ctrl+O, Ctrl+S, Ctrl+W, F5 and the zoom keys; true when the key was one of them.
+    bool CommandKey(const QKeyEvent& event);
     void RebuildListingRow(std::uint16_t address) override;
     void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;
@@ -140,6 +150,13 @@ private:
     void CreateMenus();
     void ConnectWidgets();
     void ShowSpeedControls(bool shown);
+
+    // The zoom.
+    void ApplyZoom();
+    int Zoomed(int pixels) const;
+    void PlaceListingHeader();
+    bool ZoomKey(const QKeyEvent& event);
+    bool ZoomWheel(QObject* watched, const QWheelEvent& event);
 
     // Run control and navigation.
     void SelectPCRow();
@@ -219,6 +236,15 @@ private:
     QAction* m_speedLabelAction = nullptr;
     QAction* m_speedComboAction = nullptr;
     ListingModel* m_model = nullptr;
+    ListingDelegate* m_listingDelegate = nullptr;
+    QWidget* m_listingHeader = nullptr;
+    QWidget* m_rightPanel = nullptr;
+    std::array<QLabel*, 2> m_bufferLabels{};
+    int m_zoom = 100;
+    // The window's size when the zoom left 100%, given back when it returns.
+    QSize m_unzoomedSize;
+    // Wheel turns not yet a whole notch.
+    int m_wheelZoom = 0;
     std::unique_ptr<MemoBuffers> m_buffers;
     std::unique_ptr<IoChannel> m_io;
     std::unique_ptr<Machine> m_machine;

@@ -21,29 +21,26 @@
 #include "image/listing_delegate.h"
 #include "image/listing_model.h"
 #include "image/listing_view.h"
-#include "resources/fonts.h"
 #include "resources/glyphs.h"
 #include "window/main_form.h"
+#include "window/zoom.h"
 
 namespace tarvix {
 
 namespace {
 
 const char* const kListingHint = "Usa il tasto destro del mouse per attivare il menu";
-// The column names start where the rows' text does, past the breakpoint disc.
-constexpr int kListingHeaderIndent = 21;
 
 QWidget* Gap(const char* name, int width) {
     auto* gap = new QWidget;
     gap->setObjectName(name);
-    gap->setFixedWidth(width);
+    gap->setProperty(kUnzoomedWidth, width);
     return gap;
 }
 
-QLabel* BlueLabel(const char* name, const QString& text, const QFont& font) {
+QLabel* BlueLabel(const char* name, const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
-    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
@@ -53,8 +50,6 @@ QLabel* BlueLabel(const char* name, const QString& text, const QFont& font) {
 QPlainTextEdit* BufferMemo(const char* name) {
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(name);
-    memo->setFont(FixedFont(13));
-    memo->setFixedHeight(38 + 14);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
 }
@@ -64,8 +59,6 @@ QPlainTextEdit* BufferMemo(const char* name) {
 void TMainForm::CreateWidgets() {
     setWindowTitle(QStringLiteral("Tarvix v1.7"));
     setWindowIcon(ApplicationIcon());
-    resize(852, 615);
-    setMinimumSize(852, 615);
 
     addToolBar(CreateToolBar());
 
@@ -79,7 +72,6 @@ void TMainForm::CreateWidgets() {
 
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFixedHeight(26);
     StatusBar1->setSizeGripEnabled(true);
     StatusText = new QLabel;
     StatusText->setObjectName("StatusText");
@@ -104,6 +96,9 @@ void TMainForm::CreateWidgets() {
 
     CreateMenus();
     SetToolbarState(ToolbarNoSource);
+    // Every size and font that the zoom scales is set there, at 100% as built.
+    ApplyZoom();
+    resize(minimumSize());
 }
 
 QToolBar* TMainForm::CreateToolBar() {
@@ -111,8 +106,6 @@ QToolBar* TMainForm::CreateToolBar() {
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setFixedHeight(33);
     ToolBar1->toggleViewAction()->setVisible(false);
 
     auto button = [this](QToolButton*& member, const char* name, const char* hint, int glyph) {
@@ -147,7 +140,6 @@ QToolBar* TMainForm::CreateToolBar() {
     Label5->setContentsMargins(8, 0, 4, 0);
     ComboBox1 = new QComboBox;
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setFixedWidth(145);
     ComboBox1->setEditable(false);
     ComboBox1->addItems({"2 sec", "1 sec", "600 msec", "400 msec", "200 msec", "100 msec",
                          "50 msec", "25 msec", "Massima"});
@@ -169,10 +161,8 @@ QWidget* TMainForm::CreateLeftPanel() {
 
     Memo = new QPlainTextEdit;
     Memo->setObjectName("Memo");
-    Memo->setFont(FixedFont(13));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setTabChangesFocus(false);
-    Memo->setTabStopDistance(Memo->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
     Memo->setToolTip(QString::fromUtf8(kListingHint));
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* tabSheet1 = new QWidget;
@@ -187,18 +177,13 @@ QWidget* TMainForm::CreateLeftPanel() {
     auto* listingLayout = new QVBoxLayout(tabSheet2);
     listingLayout->setContentsMargins(5, 2, 5, 5);
     listingLayout->setSpacing(0);
-    Label49 = BlueLabel("Label49", QStringLiteral("Mem  EXA  BIN      DEC  ASCII Mnemonic"),
-                        FixedFont(16));
+    Label49 = BlueLabel("Label49", QStringLiteral("Mem  EXA  BIN      DEC  ASCII Mnemonic"));
     // The header lies on a strip of its own, so that it can move sideways with the rows.
-    auto* header = new QWidget;
-    header->setObjectName("ListingHeader");
-    Label49->setParent(header);
-    Label49->resize(Label49->sizeHint());
-    Label49->move(kListingHeaderIndent, 0);
-    header->setFixedHeight(Label49->height());
+    m_listingHeader = new QWidget;
+    m_listingHeader->setObjectName("ListingHeader");
+    Label49->setParent(m_listingHeader);
     LBMemo = new ListingView;
     LBMemo->setObjectName("LBMemo");
-    LBMemo->setFont(FixedFont(16));
     LBMemo->setUniformItemSizes(true);
     LBMemo->setSelectionMode(QAbstractItemView::SingleSelection);
     LBMemo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -207,8 +192,9 @@ QWidget* TMainForm::CreateLeftPanel() {
     LBMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_model = new ListingModel(m_listing, m_state, this);
     LBMemo->setModel(m_model);
-    LBMemo->setItemDelegate(new ListingDelegate(m_breakpoints, BreakpointGlyph(16), LBMemo));
-    listingLayout->addWidget(header);
+    m_listingDelegate = new ListingDelegate(m_breakpoints, BreakpointGlyph(16), LBMemo);
+    LBMemo->setItemDelegate(m_listingDelegate);
+    listingLayout->addWidget(m_listingHeader);
     listingLayout->addWidget(LBMemo, 1);
     PageControl1->addTab(tabSheet2, QStringLiteral("Compilato Eseguibile"));
     return panel3;
@@ -217,7 +203,7 @@ QWidget* TMainForm::CreateLeftPanel() {
 QWidget* TMainForm::CreateRightPanel() {
     auto* panel2 = new QWidget;
     panel2->setObjectName("Panel2");
-    panel2->setFixedWidth(324);
+    m_rightPanel = panel2;
     auto* layout = new QVBoxLayout(panel2);
     // The register panel places its own frames; the buffers sit 5 pixels in.
     layout->setContentsMargins(0, 0, 4, 4);
@@ -231,11 +217,13 @@ QWidget* TMainForm::CreateRightPanel() {
     auto* buffers = new QVBoxLayout;
     buffers->setContentsMargins(5, 0, 0, 0);
     buffers->setSpacing(0);
-    buffers->addWidget(BlueLabel("Label50", QStringLiteral("Buffer Input:"), FixedFont(16)));
+    m_bufferLabels[0] = BlueLabel("Label50", QStringLiteral("Buffer Input:"));
+    buffers->addWidget(m_bufferLabels[0]);
     Memo1 = BufferMemo("Memo1");
     buffers->addWidget(Memo1);
     buffers->addSpacing(4);
-    buffers->addWidget(BlueLabel("Label86", QStringLiteral("Buffer Output:"), FixedFont(16)));
+    m_bufferLabels[1] = BlueLabel("Label86", QStringLiteral("Buffer Output:"));
+    buffers->addWidget(m_bufferLabels[1]);
     Memo2 = BufferMemo("Memo2");
     buffers->addWidget(Memo2);
     layout->addLayout(buffers);
@@ -287,7 +275,7 @@ void TMainForm::ConnectWidgets() {
             [this](const QPoint& at) { PopupMenu2->popup(Memo->mapToGlobal(at)); });
     // The column names stay above their columns when the rows are scrolled sideways.
     connect(LBMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int offset) { Label49->move(kListingHeaderIndent - offset, 0); });
+            [this] { PlaceListingHeader(); });
     // The file name's completion list is a popup window of its own, which Qt leaves on screen when
     // Enter accepts the dialog while it shows; there it would take the next keys and click.
     connect(OpenDialog1, &QDialog::finished, this, [this] {
