@@ -21,6 +21,7 @@ class QLabel;
 class QListView;
 class QMenu;
 class QPlainTextEdit;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -155,6 +156,7 @@ private:
     void ApplyZoom();
     int Zoomed(int pixels) const;
     void PlaceListingHeader();
+    void KeepOnScreen();
     bool ZoomKey(const QKeyEvent& event);
     bool ZoomWheel(QObject* watched, const QWheelEvent& event);
 
@@ -239,6 +241,7 @@ private:
     ListingDelegate* m_listingDelegate = nullptr;
     QWidget* m_listingHeader = nullptr;
     QWidget* m_rightPanel = nullptr;
+    QScrollArea* m_rightScroll = nullptr;
     std::array<QLabel*, 2> m_bufferLabels{};
     int m_zoom = 100;
     // The window's size when the zoom left 100%, given back when it returns.

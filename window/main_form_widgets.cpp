@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -67,7 +68,15 @@ void TMainForm::CreateWidgets() {
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
     columns->addWidget(CreateLeftPanel(), 1);
-    columns->addWidget(CreateRightPanel(), 0);
+    // The right-hand panel scrolls only when a zoom makes it taller than the screen; as built it
+    // always fits and shows no scroll bar.
+    m_rightScroll = new QScrollArea;
+    m_rightScroll->setObjectName("RightScroll");
+    m_rightScroll->setFrameShape(QFrame::NoFrame);
+    m_rightScroll->setWidgetResizable(true);
+    m_rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CreateRightPanel();
+    columns->addWidget(m_rightScroll, 0);
     setCentralWidget(central);
 
     StatusBar1 = new QStatusBar;
@@ -99,6 +108,9 @@ void TMainForm::CreateWidgets() {
     // Every size and font that the zoom scales is set there, at 100% as built.
     ApplyZoom();
     resize(minimumSize());
+    // Only now, with its sizes set: a panel given to the scroll area earlier kept the height it
+    // was first laid out for, and the output buffer ran past the window's bottom edge.
+    m_rightScroll->setWidget(m_rightPanel);
 }
 
 QToolBar* TMainForm::CreateToolBar() {

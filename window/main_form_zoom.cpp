@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -65,6 +66,22 @@ void TMainForm::SetZoom(int percent) {
     } else {
         resize(size().expandedTo(minimumSize()));
     }
+    KeepOnScreen();
+}
+
+void TMainForm::KeepOnScreen() {
+    if (screen() == nullptr || !isVisible()) {
+        return;
+    }
+    // A window grown past the screen's edge is moved back, its title bar first.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft()) {
+        move(at);
+    }
 }
 
 void TMainForm::ApplyZoom() {
@@ -104,6 +121,10 @@ void TMainForm::ApplyZoom() {
     m_listingDelegate->SetScale(scale, BreakpointGlyph(Zoomed(16)));
 
     m_rightPanel->setFixedWidth(Zoomed(RegisterPanel::kWidth));
+    // Room for the scroll bar that a zoom may need, so that it never covers the panel.
+    const int scrollBar =
+        m_zoom == kUnzoomed ? 0 : m_rightScroll->verticalScrollBar()->sizeHint().width();
+    m_rightScroll->setFixedWidth(Zoomed(RegisterPanel::kWidth) + scrollBar);
     Panel->SetScale(scale);
     for (QLabel* label : m_bufferLabels) {
         label->setFont(FixedFont(16, scale));
@@ -116,8 +137,10 @@ void TMainForm::ApplyZoom() {
 
     QSize least(Zoomed(kUnzoomedWindow.width()), Zoomed(kUnzoomedWindow.height()));
     if (m_zoom != kUnzoomed && screen() != nullptr) {
-        // Larger than the screen would put the window's edges out of reach.
-        least = least.boundedTo(screen()->availableGeometry().size());
+        // Larger than the screen would put the window's edges out of reach; the frame is
+        // allowed for, and the right-hand panel scrolls instead.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        least = least.boundedTo(screen()->availableGeometry().size() - frame);
     }
     setMinimumSize(least);
 }

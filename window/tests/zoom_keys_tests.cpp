@@ -87,6 +87,8 @@ private slots:
         f.Memo->setFocus();
         QApplication::processEvents();
         const QStringList unzoomed = Layout(f);
+        // The output buffer ends inside its panel, 4 pixels from the bottom.
+        QCOMPARE(f.Memo2->geometry().bottom() + 1 + 4, f.Memo2->parentWidget()->height());
         QCOMPARE(RowHeight(f, 0), 15);
 
         for (const int step : kZoomSteps) {
