@@ -121,14 +121,14 @@ TEST_F(DriverTest, AssemblyErrorShowsTheWholeOutput) {
     InstallAssembler(
         "#!/bin/sh\n"
         "rm -f TmpAsmFile.exx\n"
-        "printf 'ERROR AT LINE 2: unknown operation \\047MOVE\\047\\n  MOVE R1, R2\\n'\n"
+        "printf 'ERROR AT LINE 2: operazione sconosciuta \\047MOVE\\047\\n  MOVE R1, R2\\n'\n"
         "exit 1\n");
     const QString source = InstallSource("p.axx", "\tHALT\r\n  MOVE R1, R2\r\n");
     ASSERT_TRUE(WriteAll(SourceFile("p.exx"), "older image"));
     const CompileResult result = Compile(source);
     ASSERT_EQ(result.outcome, CompileOutcome::AssemblyFailed);
     const QString output =
-        QStringLiteral("ERROR AT LINE 2: unknown operation 'MOVE'\r\n  MOVE R1, R2\r\n");
+        QStringLiteral("ERROR AT LINE 2: operazione sconosciuta 'MOVE'\r\n  MOVE R1, R2\r\n");
     EXPECT_EQ(result.outputText, output);
     EXPECT_EQ(result.message, QStringLiteral("Copilation ERROR\n\r\n\r") + output);
     EXPECT_EQ(ErrorLineNumber(result.outputText), 2);
@@ -312,7 +312,7 @@ TEST_F(RealAssemblerTest, ItsLongestReportIsShownWhole) {
     ASSERT_EQ(result.outcome, CompileOutcome::AssemblyFailed);
     EXPECT_EQ(ErrorLineNumber(result.outputText), 200001);
     EXPECT_EQ(result.message, QStringLiteral("Copilation ERROR\n\r\n\r") + result.outputText);
-    EXPECT_TRUE(result.outputText.contains(QStringLiteral("the first 20 shown")));
+    EXPECT_TRUE(result.outputText.contains(QStringLiteral("mostrati i primi 20")));
 }
 
 // An installed program lives in a folder the student cannot write: the assembler is still taken

@@ -41,7 +41,7 @@ TEST(CompileRules, ErrorLineNumberTable) {
         int line;
     };
     const Case cases[] = {
-        {"ERROR AT LINE 7: unknown operation 'MOVE'\r\n  MOVE R1, R2\r\n", 7},
+        {"ERROR AT LINE 7: operazione sconosciuta 'MOVE'\r\n  MOVE R1, R2\r\n", 7},
         {"pass 1\r\nERROR AT LINE 12: x\r\nERROR AT LINE 3: y\r\n", 12},  // the first marker
         {"ERROR AT LINE 1234567: x\r\n", 123456},                         // six characters
         {"ERROR AT LINE 123456: x", 123456},

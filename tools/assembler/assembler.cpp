@@ -40,16 +40,22 @@ std::uint16_t Word(std::int64_t value) {
 
 // With a hint for the names that look like something else.
 std::string UnknownName(std::string_view spelling) {
-    std::string message = "unknown name " + Quoted(spelling);
+    std::string message = "nome sconosciuto " + Quoted(spelling);
     const std::string upper = ToUpper(spelling);
     if (upper.size() > 1 && upper[0] == 'R' &&
         upper.find_first_not_of("0123456789", 1) == std::string::npos) {
-        message += " (the registers are R0-R15)";
+        message += " (i registri sono R0-R15)";
     } else if (ParseHexField<4>(upper)) {
         // Only a name that could be a 16-bit number: the hint repeats the name whole.
-        message += " (a hexadecimal number starts with a digit: 0" + upper + ")";
+        message += " (un numero esadecimale comincia con una cifra: 0" + upper + ")";
     }
     return message;
+}
+
+// Checked where a constant is defined and again when its value is worked out after the first pass.
+std::string ConstantOutOfRange(std::string_view name, std::int64_t value) {
+    return "costante " + Quoted(name) + " fuori dai limiti: vale " + HexValue(value) +
+           ", ma una costante va da -0FFFF a 0FFFF";
 }
 
 struct Statement {
@@ -202,19 +208,19 @@ void Assembler::FirstPass(std::size_t line, std::string_view text) {
 bool Assembler::DefineName(Statement& st, std::string_view spelling, bool isConstant,
                            std::int64_t value, SymbolState state) {
     const std::string name = ToUpper(spelling);
-    const char* what = isConstant ? "a constant" : "a label";
+    const char* what = isConstant ? "costante" : "etichetta";
     if (IsRegisterName(name)) {
-        Fail(st, Quoted(spelling) + " is a register and cannot be " + what);
+        Fail(st, Quoted(spelling) + " indica un registro: non si usa come " + what);
         return false;
     }
     if (FindOperation(name) != nullptr) {
-        Fail(st, Quoted(spelling) + " is an operation and cannot be " + what);
+        Fail(st, Quoted(spelling) + " indica un'operazione: non si usa come " + what);
         return false;
     }
     const auto [it, inserted] = m_symbols.try_emplace(name);
     if (!inserted) {
-        Fail(st,
-             Quoted(spelling) + " is already defined on line " + std::to_string(it->second.line));
+        Fail(st, "nome " + Quoted(spelling) + " definito due volte: la prima volta alla riga " +
+                     std::to_string(it->second.line));
         return false;
     }
     it->second = Symbol{state, value, st.line};
@@ -230,8 +236,7 @@ void Assembler::DefineConstant(Statement& st) {
         return;
     }
     if (known && (e.value > kLargestConstant || e.value < -kLargestConstant)) {
-        Fail(st, "constant " + Quoted(st.parsed.constantName) + " is " + HexValue(e.value) +
-                     ", out of range: a constant is -0FFFF..0FFFF");
+        Fail(st, ConstantOutOfRange(st.parsed.constantName, e.value));
         m_symbols[ToUpper(st.parsed.constantName)].state = SymbolState::Failed;
     }
 }
@@ -259,7 +264,8 @@ void Assembler::Place(Statement& st) {
                     return;
                 }
                 if (count < 0 || count > 0xFFFF) {
-                    Fail(st, "SPACE needs a count from 0 to 0FFFF, found " + HexValue(count));
+                    Fail(st, "SPACE richiede un numero di byte da 0 a 0FFFF, trovato " +
+                                 HexValue(count));
                     return;
                 }
                 size = count;
@@ -271,12 +277,12 @@ void Assembler::Place(Statement& st) {
                     return;
                 }
                 if (target < 0 || target > 0xFFFF) {
-                    Fail(st, "ORG needs an address from 0 to 0FFFF, found " + HexValue(target));
+                    Fail(st, "ORG richiede un indirizzo da 0 a 0FFFF, trovato " + HexValue(target));
                     return;
                 }
                 if (target < st.address) {
                     Fail(st, "ORG " + Address4(target) +
-                                 " would go backwards: the program has already reached " +
+                                 " tornerebbe indietro: il programma ha raggiunto l'indirizzo " +
                                  Address4(st.address));
                     return;
                 }
@@ -292,7 +298,7 @@ void Assembler::Place(Statement& st) {
     m_location += size;
     if (m_location > static_cast<std::int64_t>(kMaxProgramBytes) && !m_tooLarge) {
         m_tooLarge = true;
-        Fail(st, "the program is larger than 65536 bytes: this line goes past address 0FFFF");
+        Fail(st, "il programma supera i 65536 byte: questa riga va oltre l'indirizzo 0FFFF");
     }
 }
 
@@ -320,11 +326,12 @@ void Assembler::ReportPendingNames() {
         if (found == m_symbols.end()) {
             st.error = UnknownName(st.pendingName);
         } else if (found->second.line >= st.line) {
-            st.error = Quoted(st.pendingName) + " is defined further down, but " + directive +
-                       " needs a value known at its own line";
+            st.error = Quoted(st.pendingName) + " viene definito nelle righe seguenti, ma " +
+                       directive + " richiede un valore noto sulla sua riga";
         } else {
-            st.error = Quoted(st.pendingName) + " depends on a label further down, but " +
-                       directive + " needs a value known at its own line";
+            st.error = Quoted(st.pendingName) +
+                       " dipende da un'etichetta delle righe seguenti, ma " + directive +
+                       " richiede un valore noto sulla sua riga";
         }
     }
 }
@@ -372,8 +379,7 @@ void Assembler::ResolveConstants() {
         } else if (e.state == SymbolState::Failed) {
             st.failed = true;  // the constant it uses has the error
         } else if (e.value > kLargestConstant || e.value < -kLargestConstant) {
-            Fail(st, "constant " + Quoted(st.parsed.constantName) + " is " + HexValue(e.value) +
-                         ", out of range: a constant is -0FFFF..0FFFF");
+            Fail(st, ConstantOutOfRange(st.parsed.constantName, e.value));
         } else {
             symbol.state = SymbolState::Known;
             symbol.value = e.value;
@@ -387,8 +393,8 @@ void Assembler::ResolveConstants() {
     for (std::size_t p = 0; p < pending.size(); ++p) {
         if (!done[p]) {
             Statement& st = *pending[p];
-            Fail(st, "the value of " + Quoted(st.parsed.constantName) +
-                         " cannot be worked out: its EQU definitions go round in a circle");
+            Fail(st, "impossibile calcolare il valore di " + Quoted(st.parsed.constantName) +
+                         ": le sue definizioni EQU si richiamano in circolo");
             m_symbols[ToUpper(st.parsed.constantName)].state = SymbolState::Failed;
         }
     }
@@ -413,8 +419,8 @@ bool Assembler::ByteValue(Statement& st, const Expression& expression, std::uint
         return false;
     }
     if (value < -128 || value > 255) {
-        Fail(st, "value " + HexValue(value) + " (#" + std::to_string(value) +
-                     ") does not fit in a byte: a byte holds -80..0FF (#-128..#255)");
+        Fail(st, "il valore " + HexValue(value) + " (#" + std::to_string(value) +
+                     ") non sta in un byte: un byte va da -80 a 0FF (da #-128 a #255)");
         return false;
     }
     byte = static_cast<std::uint8_t>(value & 0xFF);
@@ -482,10 +488,10 @@ void Assembler::EncodeInstruction(Statement& st) {
             const std::int64_t distance = Word(target) - st.address;
             const std::int64_t displacement = distance - 2;
             if (displacement < -128 || displacement > 127) {
-                Fail(st, "branch target " + Quoted(ops[0].expression.text) + " is " +
-                             std::to_string(distance) +
-                             " bytes away; a branch reaches -126..+129 (use JMP for longer "
-                             "jumps)");
+                Fail(st, "destinazione " + Quoted(ops[0].expression.text) +
+                             " troppo lontana: dista " + std::to_string(distance) +
+                             " byte; un salto relativo arriva da -126 a +129 (per salti lunghi "
+                             "si usa JMP)");
                 return;
             }
             fields = static_cast<std::uint8_t>(displacement & 0xFF);
@@ -539,7 +545,7 @@ void Assembler::Encode(Statement& st) {
         case Directive::Start: {
             if (m_startLine != 0) {
                 Fail(st,
-                     "START is given twice; the first is on line " + std::to_string(m_startLine));
+                     "START compare due volte: la prima alla riga " + std::to_string(m_startLine));
                 return;
             }
             m_startLine = st.line;

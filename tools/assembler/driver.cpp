@@ -16,20 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: assembler NAME         reads NAME.axx, writes NAME.exx\n"
-    "       assembler NAME.axx     the same\n"
-    "       assembler -o OUT.exx SOURCE.axx\n";
-
-bool EndsWithAxx(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return ext == ".axx";
-}
+    "uso: assembler NOME           legge NOME.axx e scrive NOME.exx\n"
+    "     assembler NOME.axx       lo stesso\n"
+    "     assembler -o USCITA.exx SORGENTE.axx\n";
 
 struct Paths {
     fs::path source;
@@ -38,7 +27,7 @@ struct Paths {
 
 // NAME and NAME.axx both mean the source NAME.axx and the image NAME.exx.
 Paths PathsFor(const std::string& name) {
-    const std::string base = EndsWithAxx(name) ? name.substr(0, name.size() - 4) : name;
+    const std::string base = HasSourceExtension(name) ? name.substr(0, name.size() - 4) : name;
     return {fs::path(base + ".axx"), fs::path(base + ".exx")};
 }
 
@@ -81,11 +70,23 @@ int Fail(std::ostream& out, const std::string& message, const fs::path* image) {
     if (image != nullptr) {
         RemoveStaleImage(*image);
     }
-    out << "ERROR: " << message << "\nAssembly failed, no image written.\n";
+    out << "ERRORE: " << message
+        << "\nAssemblaggio non riuscito, nessun file eseguibile scritto.\n";
     return 1;
 }
 
 }  // namespace
+
+bool HasSourceExtension(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ext(name.substr(name.size() - 4));
+    for (char& c : ext) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ext == ".axx";
+}
 
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
     std::string output;
@@ -109,19 +110,20 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
     if (!output.empty()) {
         paths.image = output;
         std::error_code ec;
-        if (!EndsWithAxx(input) && fs::is_regular_file(input, ec)) {
+        if (!HasSourceExtension(input) && fs::is_regular_file(input, ec)) {
             paths.source = input;  // with -o the source may have any name
         }
     }
     std::error_code ec;
     if (fs::exists(paths.image, ec) && fs::equivalent(paths.source, paths.image, ec)) {
-        return Fail(out, "the image would overwrite the source '" + paths.source.string() + "'",
-                    nullptr);
+        return Fail(
+            out, "il file eseguibile sovrascriverebbe il sorgente '" + paths.source.string() + "'",
+            nullptr);
     }
 
     std::string source;
     if (!ReadWhole(paths.source, source)) {
-        return Fail(out, "cannot read the source file '" + paths.source.string() + "'",
+        return Fail(out, "impossibile leggere il sorgente '" + paths.source.string() + "'",
                     &paths.image);
     }
     const AssemblyResult result = AssembleSource(source);
@@ -131,7 +133,7 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
         return 1;
     }
     if (!WriteWhole(paths.image, FormatImage(result))) {
-        return Fail(out, "cannot write the image file '" + paths.image.string() + "'",
+        return Fail(out, "impossibile scrivere il file eseguibile '" + paths.image.string() + "'",
                     &paths.image);
     }
     out << FormatSuccessLine(result) << "\n";

@@ -14,7 +14,7 @@ std::string TokenText(std::string_view line, const Token& token) {
 
 std::string Describe(std::string_view line, const Token& token) {
     if (token.kind == TokenKind::End) {
-        return "the end of the line";
+        return "fine riga";
     }
     return Quoted(TokenText(line, token));
 }
@@ -71,12 +71,12 @@ std::string ParseExpression(std::string_view line, const std::vector<Token>& tok
         if (!out.terms.empty() && !hasSign) {
             const std::string_view before =
                 line.substr(tokens[first].begin, tokens[i - 1].end - tokens[first].begin);
-            return "expected '+', '-' or ',' after " + Quoted(before) + ", found " +
+            return "atteso '+', '-' o ',' dopo " + Quoted(before) + ", trovato " +
                    Describe(line, tokens[i]);
         }
         if (i >= last) {
             const Token& at = tokens[last];
-            return "expected a value, found " +
+            return "atteso un valore, trovato " +
                    (at.kind == TokenKind::Comma ? std::string("','") : Describe(line, at));
         }
         const Token& token = tokens[i];
@@ -95,17 +95,19 @@ std::string ParseExpression(std::string_view line, const std::vector<Token>& tok
                 term.spelling = TokenText(line, token);
                 term.name = ToUpper(term.spelling);
                 if (IsRegisterName(term.name)) {
-                    return "expected a value, found register " + TokenText(line, token);
+                    return "atteso un valore, trovato il registro " + TokenText(line, token);
                 }
                 break;
             }
             case TokenKind::Text:
                 if (token.bytes.size() == 1) {
-                    return "a single character is written in single quotes, like 'A'";
+                    return "un carattere singolo si scrive tra apici singoli, come 'A'";
                 }
-                return "a text in double quotes is not a value; texts go in a STRING directive";
+                return "un testo tra virgolette non si usa come valore; i testi vanno in una "
+                       "direttiva "
+                       "STRING";
             default:
-                return "expected a value, found " + Describe(line, token);
+                return "atteso un valore, trovato " + Describe(line, token);
         }
         out.terms.push_back(std::move(term));
         ++i;

@@ -21,7 +21,7 @@ std::string FormatImage(const AssemblyResult& result) {
 }
 
 std::string FormatSuccessLine(const AssemblyResult& result) {
-    return "OK: " + std::to_string(result.bytes.size()) + " bytes, start " +
+    return "OK: " + std::to_string(result.bytes.size()) + " byte, partenza " +
            HexDigits(result.startAddress, 4);
 }
 
@@ -32,11 +32,12 @@ std::string FormatErrorReport(const AssemblyResult& result) {
         report += error.sourceText + "\n";
     }
     const std::size_t count = result.errorCount;
-    report += "Assembly failed: " + std::to_string(count) + (count == 1 ? " error" : " errors");
+    report += "Assemblaggio non riuscito: " + std::to_string(count) +
+              (count == 1 ? " errore" : " errori");
     if (count > result.errors.size()) {
-        report += " (the first " + std::to_string(result.errors.size()) + " shown)";
+        report += " (mostrati i primi " + std::to_string(result.errors.size()) + ")";
     }
-    report += ", no image written.\n";
+    report += ", nessun file eseguibile scritto.\n";
     return report;
 }
 

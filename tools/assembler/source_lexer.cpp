@@ -18,7 +18,7 @@ bool IsWordByte(unsigned char c) {
 
 std::string DescribeByte(unsigned char c) {
     if (c < 0x20 || c == 0x7F) {
-        return "with code " + HexDigits(c, 2);
+        return "con codice " + HexDigits(c, 2);
     }
     return "'" + std::string(1, static_cast<char>(c)) + "'";
 }
@@ -90,8 +90,8 @@ private:
             case '$':
                 if (IsWordByte(At(m_pos + 1))) {
                     const std::size_t end = WordEnd(m_pos + 1);
-                    return Quoted(m_line.substr(m_pos, end - m_pos)) +
-                           " is not a number: numbers are hexadecimal without '$', like 0FF";
+                    return "numero non valido " + Quoted(m_line.substr(m_pos, end - m_pos)) +
+                           ": i numeri esadecimali si scrivono senza '$', come 0FF";
                 }
                 token.kind = TokenKind::Dollar;
                 break;
@@ -114,7 +114,7 @@ private:
                 token.kind = TokenKind::RightParen;
                 break;
             default:
-                return "unexpected character " + DescribeByte(c);
+                return "carattere non previsto " + DescribeByte(c);
         }
         ++m_pos;
         return {};
@@ -127,13 +127,13 @@ private:
         for (char digit : text) {
             const int v = HexDigitValue(digit);
             if (v < 0) {
-                return Quoted(text) +
-                       " is not a number: numbers are hexadecimal digits 0-9 and A-F starting "
-                       "with 0-9, like 0FF (decimal ones are written #255)";
+                return "numero non valido " + Quoted(text) +
+                       ": un numero esadecimale ha solo le cifre 0-9 e A-F e comincia con 0-9, "
+                       "come 0FF (in decimale: #255)";
             }
             value = value * 16 + v;
             if (value > kLargestNumber) {
-                return "number " + Quoted(text) + " is too large: the largest is 0FFFF";
+                return "numero " + Quoted(text) + " troppo grande: al massimo 0FFFF";
             }
         }
         token.kind = TokenKind::Number;
@@ -146,16 +146,16 @@ private:
         const std::size_t end = WordEnd(m_pos + 1);
         const std::string_view text = m_line.substr(m_pos, end - m_pos);
         if (end == m_pos + 1) {
-            return "'#' must be followed by decimal digits, like #65";
+            return "dopo '#' ci vogliono cifre decimali, come #65";
         }
         std::int64_t value = 0;
         for (char digit : text.substr(1)) {
             if (!IsDigit(static_cast<unsigned char>(digit))) {
-                return Quoted(text) + " is not a decimal number: after '#' only digits 0-9";
+                return "numero decimale non valido " + Quoted(text) + ": dopo '#' solo cifre 0-9";
             }
             value = value * 10 + (digit - '0');
             if (value > kLargestNumber) {
-                return "number " + Quoted(text) + " is too large: the largest is #65535";
+                return "numero " + Quoted(text) + " troppo grande: al massimo #65535";
             }
         }
         token.kind = TokenKind::Number;
@@ -166,7 +166,7 @@ private:
 
     std::string CharacterLiteral(Token& token) {
         if (!Has(m_pos + 1)) {
-            return "a character in quotes is not closed: write it like 'A'";
+            return "carattere tra apici non chiuso: si scrive come 'A'";
         }
         const unsigned char c = At(m_pos + 1);
         const bool closedAfterOne = At(m_pos + 2) == '\'';
@@ -174,12 +174,12 @@ private:
         if (c == '\'' && closedAfterOne && At(m_pos + 3) == '\'') {
             length = 4;  // '''' as well as ''' is the quote itself
         } else if (c == '\'' && !closedAfterOne) {
-            return "empty character '': write one character between the quotes, like 'A'";
+            return "carattere vuoto '': tra gli apici va un carattere, come 'A'";
         } else if (!closedAfterOne) {
             if (m_line.find('\'', m_pos + 2) == std::string_view::npos) {
-                return "a character in quotes is not closed: write it like 'A'";
+                return "carattere tra apici non chiuso: si scrive come 'A'";
             }
-            return "only one character goes between single quotes; write a text with STRING "
+            return "tra apici singoli va un solo carattere; un testo si scrive con STRING "
                    "\"...\"";
         }
         token.kind = TokenKind::Character;
@@ -192,7 +192,7 @@ private:
         std::size_t i = m_pos + 1;
         while (true) {
             if (!Has(i)) {
-                return "the text in quotes is not closed: a '\"' is missing at its end";
+                return "testo tra virgolette non chiuso: manca il '\"' finale";
             }
             if (m_line[i] == '"') {
                 if (Has(i + 1) && m_line[i + 1] == '"') {
@@ -232,9 +232,8 @@ std::string PrintableText(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    constexpr std::size_t kLongest = 40;
-    if (text.size() > kLongest) {
-        return "'" + PrintableText(text.substr(0, kLongest - 3)) + "...'";
+    if (text.size() > kLongestQuote) {
+        return "'" + PrintableText(text.substr(0, kLongestQuote - 3)) + "...'";
     }
     return "'" + PrintableText(text) + "'";
 }

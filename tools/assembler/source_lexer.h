@@ -44,7 +44,9 @@ LexedLine LexLine(std::string_view line);
 // become blanks, since a NUL ends the text of an image or of the captured output.
 std::string PrintableText(std::string_view text);
 
-// A token or operand as a message quotes it: in single quotes, long texts shortened.
+// A token or operand as a message quotes it: in single quotes, texts longer than kLongestQuote
+// shortened, so that a report stays short whatever the lines hold.
+constexpr std::size_t kLongestQuote = 40;
 std::string Quoted(std::string_view text);
 
 }  // namespace tarvix

@@ -59,7 +59,7 @@ private:
             return;  // labels only, or nothing
         }
         if (first.kind != TokenKind::Name) {
-            Fail("expected a label or an operation, found " + Quoted(Spell(first)));
+            Fail("attesa un'etichetta o un'operazione, trovato " + Quoted(Spell(first)));
             return;
         }
         const std::string upper = ToUpper(Spell(first));
@@ -68,9 +68,9 @@ private:
 
         if (secondIsEqu || upper == "EQU") {
             if (!m_out.labels.empty()) {
-                Fail("a constant is written NAME EQU value, without ':' or a label before it");
+                Fail("una costante si scrive NOME EQU valore, senza ':' e senza etichette davanti");
             } else if (!secondIsEqu) {
-                Fail("EQU needs the constant's name before it: NAME EQU value");
+                Fail("EQU va scritto dopo il nome della costante: NOME EQU valore");
             } else {
                 m_out.directive = Directive::Equ;
                 m_out.constantName = Spell(first);
@@ -89,15 +89,17 @@ private:
             ParseOperands(i + 1, upper, DirectiveUsage(*directive));
             return;
         }
-        std::string message = "unknown operation " + Quoted(Spell(first));
+        std::string message = "operazione sconosciuta " + Quoted(Spell(first));
         if (second.kind == TokenKind::Name) {
             const std::string next = ToUpper(Spell(second));
             if (FindOperation(next) != nullptr || FindDirective(next)) {
-                message += "; a label is written with ':' after it, like " +
-                           std::string(Spell(first)) + ":";
+                message += "; un'etichetta si scrive con ':' dopo il nome";
+                if (Spell(first).size() <= kLongestQuote) {
+                    message += ", come " + std::string(Spell(first)) + ":";
+                }
             }
         } else if (second.kind == TokenKind::End && upper == "END") {
-            message += "; the program simply ends with its last line";
+            message += "; il programma finisce semplicemente con la sua ultima riga";
         }
         Fail(message);
     }
@@ -164,9 +166,9 @@ private:
             for (std::size_t k = first; k <= end; ++k) {
                 if (k == end || m_tokens[k].kind == TokenKind::Comma) {
                     if (k == begin) {
-                        return Fail(std::string("missing operand ") +
-                                    (k == end ? "after the last ','" : "before ','") + "; write " +
-                                    std::string(usage));
+                        return Fail(std::string("manca un operando ") +
+                                    (k == end ? "dopo l'ultima ','" : "prima di ','") +
+                                    "; si scrive " + std::string(usage));
                     }
                     pieces.emplace_back(begin, k);
                     begin = k + 1;
@@ -174,24 +176,24 @@ private:
             }
         }
         const std::vector<Operand::Kind> kinds = ExpectedKinds(pieces);
-        const std::string write = "; write " + std::string(usage);
+        const std::string write = "; si scrive " + std::string(usage);
         if (pieces.size() < kinds.size()) {
             // Two operands with nothing between them, as in LDI 5 R1: a comma was forgotten.
             for (std::size_t k = first; k + 1 < end; ++k) {
                 if (EndsOperand(m_tokens[k].kind) && StartsOperand(m_tokens[k + 1].kind)) {
-                    return Fail("missing ',' between " + Quoted(Spell(m_tokens[k])) + " and " +
+                    return Fail("manca ',' tra " + Quoted(Spell(m_tokens[k])) + " e " +
                                 Quoted(Spell(m_tokens[k + 1])) + write);
                 }
             }
-            return Fail(std::string(name) + " needs " + std::to_string(kinds.size()) + " operand" +
-                        (kinds.size() == 1 ? "" : "s") + ", found " +
+            return Fail(std::string(name) + " richiede " + std::to_string(kinds.size()) +
+                        (kinds.size() == 1 ? " operando" : " operandi") + ", ma ne ha " +
                         std::to_string(pieces.size()) + write);
         }
         if (pieces.size() > kinds.size()) {
             if (kinds.empty()) {
-                return Fail(std::string(name) + " takes no operands");
+                return Fail(std::string(name) + " non ha operandi");
             }
-            return Fail("too many operands for " + std::string(name) + " (found " +
+            return Fail("troppi operandi per " + std::string(name) + " (trovati " +
                         std::to_string(pieces.size()) + ")" + write);
         }
         m_out.operands.resize(kinds.size());
@@ -218,31 +220,31 @@ private:
                 if (last - first == 1 && IsRegister(first, &out.reg)) {
                     return true;
                 }
-                return Fail("expected a register R0-R15, found " + Quoted(written) + write);
+                return Fail("atteso un registro R0-R15, trovato " + Quoted(written) + write);
             case Operand::Kind::Indirect:
                 if (last - first == 3 && IsRegister(first + 1, &out.reg) &&
                     m_tokens[first + 2].kind == TokenKind::RightParen) {
                     return true;
                 }
-                return Fail("expected a register in parentheses, like (R1), found " +
+                return Fail("atteso un registro tra parentesi, come (R1), trovato " +
                             Quoted(written) + write);
             case Operand::Kind::Text:
                 if (last - first == 1 && m_tokens[first].kind == TokenKind::Text) {
                     out.bytes = m_tokens[first].bytes;
                     return true;
                 }
-                return Fail("expected one text in double quotes, found " + Quoted(written) + write);
+                return Fail("atteso un testo tra virgolette, trovato " + Quoted(written) + write);
             case Operand::Kind::Value:
                 break;
         }
         if (m_tokens[first].kind == TokenKind::LeftParen) {
-            return Fail("parentheses only hold a register, in LD, LDB, ST and STB: " +
+            return Fail("tra parentesi va solo un registro, in LD, LDB, ST e STB: " +
                         Quoted(written) + write);
         }
         const std::string error = ParseExpression(m_text, m_tokens, first, last, out.expression);
         if (!error.empty()) {
             const bool lone = last - first == 1 && IsRegister(first, nullptr);
-            return Fail(error + write + (lone ? " (source first, destination last)" : ""));
+            return Fail(error + write + (lone ? " (prima la sorgente, poi la destinazione)" : ""));
         }
         return true;
     }

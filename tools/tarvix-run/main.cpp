@@ -33,25 +33,11 @@ bool ReadInputText(const RunOptions& options, std::string& input) {
         all << std::cin.rdbuf();
         input = all.str();
     } else if (options.inputFile && !ReadFileBytes(*options.inputFile, input)) {
-        std::cerr << "tarvix-run: cannot read the input file " << *options.inputFile << "\n";
+        std::cerr << "tarvix-run: impossibile leggere il file di input " << *options.inputFile
+                  << "\n";
         return false;
     }
     return true;
-}
-
-// False, after naming the file and the line at fault, when the image does not load.
-bool LoadImage(const RunOptions& options, HeadlessMachine& machine) {
-    const LoadResult loaded =
-        LoadExecutableImage(options.imagePath, machine.State(), machine.Listing());
-    if (loaded.Ok()) {
-        return true;
-    }
-    std::cerr << "tarvix-run: " << options.imagePath;
-    if (loaded.line > 0) {
-        std::cerr << ": line " << loaded.line;
-    }
-    std::cerr << ": " << loaded.message << "\n";
-    return false;
 }
 
 void PrintListing(const RunOptions& options, HeadlessMachine& machine) {
@@ -76,7 +62,8 @@ bool WriteState(const RunOptions& options, HeadlessMachine& machine) {
     std::ofstream out(*options.stateFile, std::ios::binary);
     WriteStateJson(out, machine);
     if (!out.flush()) {
-        std::cerr << "tarvix-run: cannot write the state file " << *options.stateFile << "\n";
+        std::cerr << "tarvix-run: impossibile scrivere il file di stato " << *options.stateFile
+                  << "\n";
         return false;
     }
     return true;
@@ -98,7 +85,7 @@ int main(int argc, char** argv) {
         return kHalted;
     }
     if (!options) {
-        std::cerr << "tarvix-run: " << error << "\nTry 'tarvix-run --help'.\n";
+        std::cerr << "tarvix-run: " << error << "\nPer sapere come si usa: tarvix-run --help\n";
         return kUsage;
     }
 
@@ -107,18 +94,23 @@ int main(int argc, char** argv) {
         return kUsage;
     }
     auto machine = std::make_unique<HeadlessMachine>(std::move(input));
-    if (!LoadImage(*options, *machine)) {
+    if (!LoadProgram(options->imagePath, *machine, error)) {
+        std::cerr << "tarvix-run: " << error << "\n";
         return kLoadFailed;
     }
 
-    machine->Buffers().SetOutputSink(&PutOutput);
+    machine->SetOutputSink(&PutOutput);
     const bool halted = machine->Run(options->maxSteps);
-    machine->Buffers().FlushOutput();
 
     PrintListing(*options, *machine);
     if (!WriteState(*options, *machine)) {
         return kUsage;
     }
     std::cout.flush();
-    return halted ? kHalted : kStepLimit;
+    if (!halted) {
+        std::cerr << "tarvix-run: raggiunto il limite di " << options->maxSteps
+                  << " istruzioni prima di un HALT\n";
+        return kStepLimit;
+    }
+    return kHalted;
 }

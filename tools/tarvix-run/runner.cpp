@@ -1,7 +1,10 @@
 #include "tools/tarvix-run/runner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "core/hex_text.h"
 
@@ -48,7 +51,7 @@ std::string AskForHelp(const std::string&, CommandLine& line) {
 std::string SetInput(std::optional<std::string> RunOptions::*input, const std::string& value,
                      CommandLine& line) {
     if (line.options.inputText || line.options.inputFile) {
-        return "give the input once, with -i or with -f";
+        return "l'input si indica una volta sola, con -i oppure con -f";
     }
     line.options.*input = value;
     return {};
@@ -64,7 +67,7 @@ std::string SetInputFile(const std::string& value, CommandLine& line) {
 
 std::string SetMaxSteps(const std::string& value, CommandLine& line) {
     if (!ParseCount(value, line.options.maxSteps)) {
-        return "'" + value + "' is not a number of steps";
+        return "numero di istruzioni non valido: '" + value + "'";
     }
     return {};
 }
@@ -84,7 +87,7 @@ std::string SetListing(const std::string& value, CommandLine& line) {
         to = ParseHexField<4>(text.substr(dash + 1));
     }
     if (!from || !to || *from > *to) {
-        return "'" + value + "' is not a range of addresses such as 0000-001F";
+        return "intervallo di indirizzi non valido: '" + value + "' (si scrive come 0000-001F)";
     }
     line.options.listing = true;
     line.options.listingFrom = static_cast<std::uint16_t>(*from);
@@ -109,15 +112,15 @@ std::string ReadArgument(const std::vector<std::string>& args, std::size_t& i, C
             return rule.apply({}, line);
         }
         if (i + 1 >= args.size()) {
-            return "option " + arg + " needs a value";
+            return "l'opzione " + arg + " richiede un valore";
         }
         return rule.apply(args[++i], line);
     }
     if (arg.size() > 1 && arg[0] == '-') {
-        return "unknown option " + arg;
+        return "opzione sconosciuta " + arg;
     }
     if (line.haveImage) {
-        return "only one image can be run";
+        return "si esegue un solo programma alla volta";
     }
     line.options.imagePath = arg;
     line.haveImage = true;
@@ -127,35 +130,42 @@ std::string ReadArgument(const std::vector<std::string>& args, std::size_t& i, C
 }  // namespace
 
 std::string RunnerUsage() {
-    return R"(Usage: tarvix-run [-i TEXT | -f FILE] [-n MAX_STEPS] [-s STATE_FILE] [-l FROM-TO] IMAGE.exx
+    return R"(Uso: tarvix-run [-i TESTO | -f FILE] [-n MAX_ISTRUZIONI] [-s FILE_STATO] [-l DA-A] PROGRAMMA
 
-Runs a Tarvix executable image without the window, as the window runs it after a
-successful assembly: registers and flags 0, SP F000, IR 0, then the image is loaded
-(PC and the start address from its header).
+Esegue un programma Tarvix senza la finestra, come la finestra lo esegue dopo una
+compilazione riuscita: registri e flag a 0, SP F000, IR 0, poi il programma viene
+caricato (PC e l'indirizzo di partenza dalla prima riga del file eseguibile).
 
-Options:
-  -i, --input TEXT        the input buffer's text before the run
-  -f, --input-file FILE   the input buffer's text from FILE ("-": standard input)
-                          Every line end (LF, CR LF or CR) becomes CR LF, as in the
-                          window's input buffer.
-  -n, --max-steps N       stop after N instructions (default 10000000)
-  -s, --state FILE        write the final state as one JSON object to FILE
-                          ("-": standard output, after the program's output):
+PROGRAMMA: un file eseguibile (.exx) oppure un sorgente (.axx, anche in maiuscolo),
+che viene prima assemblato come farebbe l'assembler; se contiene errori, i
+messaggi dell'assembler vanno sull'errore standard e non si esegue niente.
+
+Opzioni:
+  -i, --input TESTO       il testo del buffer di input prima dell'esecuzione
+  -f, --input-file FILE   il testo del buffer di input letto da FILE ("-": l'ingresso
+                          standard). Ogni fine riga (LF, CR LF o CR) diventa CR LF,
+                          come nel buffer di input della finestra.
+  -n, --max-steps N       si ferma dopo N istruzioni (se manca: 10000000)
+  -s, --state FILE        scrive lo stato finale in FILE come un solo oggetto JSON
+                          ("-": l'uscita standard, dopo l'uscita del programma):
                           pc, sp, ir, operand, start, r[16], z, n, c, v,
-                          input_available, halted, steps, memory (131072 hex digits)
-  -l, --listing FROM-TO   print the listing rows FROM to TO (hexadecimal, inclusive)
-                          after the run, as the window's listing shows them
-  -h, --help              show this text
+                          input_available, halted, steps, memory (131072 cifre
+                          esadecimali), output (l'uscita del programma come testo)
+  -l, --listing DA-A      alla fine stampa le righe del listato da DA ad A (indirizzi
+                          esadecimali, compresi), come le mostra la finestra
+  -h, --help              mostra questo testo
 
-Each character the program outputs is written to standard output as it is written
-(a 0 byte writes nothing). The run ends after the first executed Halt.
+Ogni carattere che il programma scrive va subito sull'uscita standard (un byte 0
+non scrive niente). L'esecuzione finisce dopo il primo HALT eseguito.
 
-Exit status:
-  0  the program executed a Halt
-  1  wrong usage
-  2  the image could not be loaded (the reason, and the line for a bad line, on
-     standard error)
-  3  the step limit was reached before a Halt
+Stato di uscita:
+  0  il programma ha eseguito un HALT
+  1  uso sbagliato
+  2  impossibile caricare il programma: il file non si apre, non contiene un
+     programma valido o il sorgente ha errori; il motivo va sull'errore
+     standard, con la riga sbagliata o con i messaggi dell'assembler
+  3  raggiunto il limite di istruzioni prima di un HALT (una riga sull'errore
+     standard lo dice)
 )";
 }
 
@@ -175,7 +185,7 @@ std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args
         }
     }
     if (!line.haveImage) {
-        error = "no image given";
+        error = "manca il programma da eseguire";
         return std::nullopt;
     }
     return line.options;
@@ -189,6 +199,7 @@ HeadlessMachine::HeadlessMachine(std::string input)
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
     if (!m_halted && m_steps < maxSteps) {
         m_steps += m_machine.Run(maxSteps - m_steps);
+        m_buffers.FlushOutput();
         for (std::size_t address = 0; address < m_written.size(); ++address) {
             if (m_written[address]) {
                 m_written[address] = false;
@@ -199,23 +210,91 @@ bool HeadlessMachine::Run(std::uint64_t maxSteps) {
     return m_halted;
 }
 
+void HeadlessMachine::SetOutputSink(std::function<void(std::string_view)> sink) {
+    m_sink = std::move(sink);
+    m_keepsPassedOn = true;
+    m_buffers.SetOutputSink([this](std::string_view text) {
+        m_passedOn.append(text);
+        if (m_sink) {
+            m_sink(text);
+        }
+    });
+}
+
+const std::string& HeadlessMachine::Output() const {
+    return m_keepsPassedOn ? m_passedOn : m_buffers.Output();
+}
+
+namespace {
+
+// Bytes of 80 and above are the Latin-1 characters the output buffer shows.
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text.push_back(c);
+        } else {
+            text.push_back(static_cast<char>(0xC0 | byte >> 6));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// The layout the state file has always had, ", " and ": " between items on one line, so that
+// a consumer that compares text sees only the new key; escaping is the library's.
+void WriteOneLine(std::ostream& out, const nlohmann::ordered_json& value) {
+    const char* separator = "";
+    if (value.is_object()) {
+        out << '{';
+        for (const auto& item : value.items()) {
+            out << separator << nlohmann::ordered_json(item.key()).dump() << ": ";
+            WriteOneLine(out, item.value());
+            separator = ", ";
+        }
+        out << '}';
+    } else if (value.is_array()) {
+        out << '[';
+        for (const nlohmann::ordered_json& element : value) {
+            out << separator;
+            WriteOneLine(out, element);
+            separator = ", ";
+        }
+        out << ']';
+    } else {
+        out << value.dump();
+    }
+}
+
+}  // namespace
+
 void WriteStateJson(std::ostream& out, HeadlessMachine& machine) {
     const MachineState& s = machine.State();
-    auto flag = [](bool b) { return b ? "true" : "false"; };
-    out << "{\"pc\": " << s.PC << ", \"sp\": " << s.SP << ", \"ir\": " << s.IR
-        << ", \"operand\": " << s.OperandWord << ", \"start\": " << s.StartAddress << ", \"r\": [";
-    for (std::size_t i = 0; i < s.R.size(); ++i) {
-        out << (i ? ", " : "") << s.R[i];
-    }
-    out << "], \"z\": " << flag(s.Z) << ", \"n\": " << flag(s.N) << ", \"c\": " << flag(s.C)
-        << ", \"v\": " << flag(s.V) << ", \"input_available\": " << flag(s.InputAvailable)
-        << ", \"halted\": " << flag(machine.Halted()) << ", \"steps\": " << machine.Steps()
-        << ", \"memory\": \"";
     std::string memory(s.Memory.size() * 2, '0');
     for (std::size_t i = 0; i < s.Memory.size(); ++i) {
         WriteHexDigits(s.Memory[i], 2, &memory[2 * i]);
     }
-    out << memory << "\"}\n";
+    const nlohmann::ordered_json state = {
+        {"pc", s.PC},
+        {"sp", s.SP},
+        {"ir", s.IR},
+        {"operand", s.OperandWord},
+        {"start", s.StartAddress},
+        {"r", s.R},
+        {"z", s.Z},
+        {"n", s.N},
+        {"c", s.C},
+        {"v", s.V},
+        {"input_available", s.InputAvailable},
+        {"halted", machine.Halted()},
+        {"steps", machine.Steps()},
+        {"memory", std::move(memory)},
+        {"output", Latin1ToUtf8(machine.Output())},
+    };
+    WriteOneLine(out, state);
+    out << '\n';
 }
 
 }  // namespace tarvix

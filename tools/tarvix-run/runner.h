@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/machine.h"
@@ -14,7 +16,7 @@
 namespace tarvix {
 
 struct RunOptions {
-    std::string imagePath;
+    std::string imagePath;                 // an image, or a source (.axx) assembled first
     std::optional<std::string> inputText;  // -i
     std::optional<std::string> inputFile;  // -f ("-" for standard input)
     std::uint64_t maxSteps = 10'000'000;
@@ -41,9 +43,16 @@ public:
     StringBuffers& Buffers() { return m_buffers; }
 
     // Runs until the first Halt or until maxSteps instructions; returns whether it halted.
+    // Output waiting for a sink is passed on before it returns.
     bool Run(std::uint64_t maxSteps);
     std::uint64_t Steps() const { return m_steps; }
     bool Halted() const { return m_halted; }
+
+    // Passes the program's output on as it comes, a line at a time, and still keeps all of it
+    // for Output(): the runner shows it live and puts it in the state file too.
+    void SetOutputSink(std::function<void(std::string_view)> sink);
+    // Everything the program has written so far.
+    const std::string& Output() const;
 
     // Noted here, one store, and passed to the listing when Run returns, once a row: nothing
     // looks at the listing during a run, and the runner never steps back, so how often a row was
@@ -60,9 +69,20 @@ private:
     Machine m_machine;
     std::uint64_t m_steps = 0;
     bool m_halted = false;
+    // Once a sink is set here, the buffers keep nothing: the output is kept on its way out.
+    std::function<void(std::string_view)> m_sink;
+    std::string m_passedOn;
+    bool m_keepsPassedOn = false;
 };
 
-// The final state as one JSON object.
+// Loads a program into a machine: an image, or a source (a name ending in .axx, in any case)
+// assembled here into the very image the assembler would write. False when the file cannot be
+// opened, is not a valid image or does not assemble; the machine's memory and listing then hold
+// no program, and error holds what to tell the user: a line that names the file and, for a source,
+// the assembler's report on the lines after it, with no line end at the end.
+bool LoadProgram(const std::string& path, HeadlessMachine& machine, std::string& error);
+
+// The final state as one JSON object on one line, the program's output last.
 void WriteStateJson(std::ostream& out, HeadlessMachine& machine);
 
 }  // namespace tarvix

@@ -58,7 +58,7 @@ TEST_F(Driver, AssemblesNameAxxIntoNameExxThatTheWindowLoads) {
     Write("TmpAsmFile.axx",
           "\t\tSTART\tMAIN\r\nMSG:\tSTRING\t\"Hi\"\r\n\t\tBYTE\t00\r\nMAIN:\r\n\tHALT\r\n");
     ASSERT_EQ(Run({"TmpAsmFile"}), 0) << m_output;
-    EXPECT_EQ(m_output, "OK: 5 bytes, start 0003\n");
+    EXPECT_EQ(m_output, "OK: 5 byte, partenza 0003\n");
     EXPECT_LE(ReadBackLength(m_output), 36u);
 
     const std::string image = Read("TmpAsmFile.exx");
@@ -99,9 +99,9 @@ TEST_F(Driver, AnErrorLeavesNoImageAndNamesTheLine) {
     EXPECT_EQ(Run({"TmpAsmFile"}), 1);
     EXPECT_FALSE(fs::exists("TmpAsmFile.exx"));
     EXPECT_EQ(m_output,
-              "ERROR AT LINE 2: unknown operation 'MOVE'\n"
+              "ERROR AT LINE 2: operazione sconosciuta 'MOVE'\n"
               "\tMOVE R1, R2\n"
-              "Assembly failed: 1 error, no image written.\n");
+              "Assemblaggio non riuscito: 1 errore, nessun file eseguibile scritto.\n");
     EXPECT_EQ(WindowLineNumber(m_output), 2);
 }
 
@@ -111,11 +111,13 @@ TEST_F(Driver, FailuresWithoutASourceLineAreLongEnoughToCountAsFailures) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {{"Missing"}, "cannot read the source file 'Missing.axx'"},
-        {{}, "usage: assembler NAME"},
-        {{"a", "b"}, "usage: assembler NAME"},
-        {{"-x", "a"}, "usage: assembler NAME"},
-        {{"-o"}, "usage: assembler NAME"},
+        {{"Missing"},
+         "ERRORE: impossibile leggere il sorgente 'Missing.axx'\n"
+         "Assemblaggio non riuscito, nessun file eseguibile scritto.\n"},
+        {{}, "uso: assembler NOME"},
+        {{"a", "b"}, "uso: assembler NOME"},
+        {{"-x", "a"}, "uso: assembler NOME"},
+        {{"-o"}, "uso: assembler NOME"},
     };
     for (const Case& c : cases) {
         Write("Missing.exx", "0000\r\n");
@@ -130,7 +132,9 @@ TEST_F(Driver, FailuresWithoutASourceLineAreLongEnoughToCountAsFailures) {
 TEST_F(Driver, NeverWritesTheImageOverTheSource) {
     Write("keep.axx", "BYTE 1\n");
     EXPECT_EQ(Run({"-o", "keep.axx", "keep.axx"}), 1);
-    EXPECT_THAT(m_output, HasSubstr("would overwrite the source"));
+    EXPECT_EQ(m_output,
+              "ERRORE: il file eseguibile sovrascriverebbe il sorgente 'keep.axx'\n"
+              "Assemblaggio non riuscito, nessun file eseguibile scritto.\n");
     EXPECT_EQ(Read("keep.axx"), "BYTE 1\n");
 }
 

@@ -13,14 +13,20 @@ namespace {
 
 using testing::HasSubstr;
 
+// The table of what the assembler says, one error kind a row: the whole message, in Italian.
 struct ErrorCase {
+    const char* kind;  // the test's name
     const char* source;
     std::size_t line;
-    const char* message;  // a part of the message
+    const char* message;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
     *os << c.source;
+}
+
+std::string KindName(const testing::TestParamInfo<ErrorCase>& info) {
+    return info.param.kind;
 }
 
 class Rejects : public testing::TestWithParam<ErrorCase> {};
@@ -30,8 +36,13 @@ TEST_P(Rejects, WithItsLineAndMessage) {
     ASSERT_FALSE(r.Ok());
     ASSERT_EQ(r.errors.size(), 1u) << r.errors[1].message;
     EXPECT_EQ(r.errors[0].line, GetParam().line);
-    EXPECT_THAT(r.errors[0].message, HasSubstr(GetParam().message));
+    EXPECT_EQ(r.errors[0].message, GetParam().message);
     EXPECT_TRUE(r.bytes.empty());
+    // 7-bit only, accents too: the window reads the output as Latin-1 and a terminal as UTF-8 or
+    // as a DOS code page, and a letter written in this UTF-8 file would be two bytes.
+    for (char c : r.errors[0].message) {
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80) << r.errors[0].message;
+    }
 
     const std::string report = FormatErrorReport(r);
     EXPECT_GT(ReadBackLength(report), 36u) << report;
@@ -41,86 +52,163 @@ TEST_P(Rejects, WithItsLineAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Statements, Rejects,
     testing::Values(
-        ErrorCase{"; first\n\tMOVE R1, R2", 2, "unknown operation 'MOVE'"},
-        ErrorCase{"LOOP ADD R1, R2", 1,
-                  "unknown operation 'LOOP'; a label is written with ':' after it, like LOOP:"},
-        ErrorCase{"12 HALT", 1, "expected a label or an operation, found '12'"},
-        ErrorCase{"MOV R1", 1, "MOV needs 2 operands, found 1; write MOV Ra, Rb"},
-        ErrorCase{"HALT R1", 1, "HALT takes no operands"},
-        ErrorCase{"PUSH R1, R2", 1, "too many operands for PUSH (found 2); write PUSH Ra"},
-        ErrorCase{"MOV R1,, R2", 1, "missing operand before ','"},
-        ErrorCase{"BYTE 1,", 1, "missing operand after the last ','"},
-        ErrorCase{"PUSH 5", 1, "expected a register R0-R15, found '5'; write PUSH Ra"},
-        ErrorCase{"INC R16", 1, "expected a register R0-R15, found 'R16'"},
-        ErrorCase{"LDI R1, 5", 1,
-                  "expected a value, found register R1; write LDI value, Ra (source first, "
-                  "destination last)"},
-        ErrorCase{"WORD 1 + r2", 1, "expected a value, found register r2; write WORD value, ..."},
-        ErrorCase{"LD (R1, R2", 1, "expected a register in parentheses, like (R1), found '(R1'"},
-        ErrorCase{"LDI (5), R1", 1, "parentheses only hold a register"},
-        ErrorCase{"LDI 5 R1", 1, "missing ',' between '5' and 'R1'; write LDI value, Ra"},
-        ErrorCase{"BYTE 1 2", 1, "expected '+', '-' or ',' after '1', found '2'"},
-        ErrorCase{"STRING Hello", 1, "expected one text in double quotes, found 'Hello'"},
-        ErrorCase{"BYTE \"AB\"", 1, "a text in double quotes is not a value; texts go in a STRING"},
-        ErrorCase{"BYTE \"A\"", 1, "a single character is written in single quotes, like 'A'"},
-        ErrorCase{"X: EQU 5", 1, "a constant is written NAME EQU value"},
-        ErrorCase{"EQU 5", 1, "EQU needs the constant's name before it"},
-        ErrorCase{"N EQU", 1, "EQU needs 1 operand, found 0; write NAME EQU value"}));
+        ErrorCase{"UnknownOperation", "; first\n\tMOVE R1, R2", 2, "operazione sconosciuta 'MOVE'"},
+        ErrorCase{"LabelWithoutColon", "LOOP ADD R1, R2", 1,
+                  "operazione sconosciuta 'LOOP'; un'etichetta si scrive con ':' dopo il nome, "
+                  "come LOOP:"},
+        ErrorCase{"LongLabelWithoutColon", "ABCDEFGHIJKLMNOPQRSTUVWXYZ_ABCDEFGHIJKLMNO HALT", 1,
+                  "operazione sconosciuta 'ABCDEFGHIJKLMNOPQRSTUVWXYZ_ABCDEFGHIJ...'; "
+                  "un'etichetta si scrive con ':' dopo il nome"},
+        ErrorCase{"EndOfProgram", "\tEND", 1,
+                  "operazione sconosciuta 'END'; il programma finisce semplicemente con la sua "
+                  "ultima riga"},
+        ErrorCase{"NeitherLabelNorOperation", "12 HALT", 1,
+                  "attesa un'etichetta o un'operazione, trovato '12'"},
+        ErrorCase{"TooFewOperands", "MOV R1", 1,
+                  "MOV richiede 2 operandi, ma ne ha 1; si scrive MOV Ra, Rb"},
+        ErrorCase{"OperandsWhereThereAreNone", "HALT R1", 1, "HALT non ha operandi"},
+        ErrorCase{"TooManyOperands", "PUSH R1, R2", 1,
+                  "troppi operandi per PUSH (trovati 2); si scrive PUSH Ra"},
+        ErrorCase{"MissingOperandBeforeComma", "MOV R1,, R2", 1,
+                  "manca un operando prima di ','; si scrive MOV Ra, Rb"},
+        ErrorCase{"MissingOperandAfterComma", "BYTE 1,", 1,
+                  "manca un operando dopo l'ultima ','; si scrive BYTE valore, ..."},
+        ErrorCase{"RegisterExpected", "PUSH 5", 1,
+                  "atteso un registro R0-R15, trovato '5'; si scrive PUSH Ra"},
+        ErrorCase{"NoSuchRegister", "INC R16", 1,
+                  "atteso un registro R0-R15, trovato 'R16'; si scrive INC Ra"},
+        ErrorCase{"OperandsInTheWrongOrder", "LDI R1, 5", 1,
+                  "atteso un valore, trovato il registro R1; si scrive LDI valore, Ra (prima la "
+                  "sorgente, poi la destinazione)"},
+        ErrorCase{"RegisterInAnExpression", "WORD 1 + r2", 1,
+                  "atteso un valore, trovato il registro r2; si scrive WORD valore, ..."},
+        ErrorCase{"ExpressionCutShort", "BYTE 1 +", 1,
+                  "atteso un valore, trovato fine riga; si scrive BYTE valore, ..."},
+        ErrorCase{"UnclosedParenthesis", "LD (R1, R2", 1,
+                  "atteso un registro tra parentesi, come (R1), trovato '(R1'; si scrive LD "
+                  "indirizzo, Ra o LD (Rb), Ra"},
+        ErrorCase{"ValueInParentheses", "LDI (5), R1", 1,
+                  "tra parentesi va solo un registro, in LD, LDB, ST e STB: '(5)'; si scrive LDI "
+                  "valore, Ra"},
+        ErrorCase{"MissingComma", "LDI 5 R1", 1,
+                  "manca ',' tra '5' e 'R1'; si scrive LDI valore, Ra"},
+        ErrorCase{"MissingOperator", "BYTE 1 2", 1,
+                  "atteso '+', '-' o ',' dopo '1', trovato '2'; si scrive BYTE valore, ..."},
+        ErrorCase{"TextExpected", "STRING Hello", 1,
+                  "atteso un testo tra virgolette, trovato 'Hello'; si scrive STRING \"testo\""},
+        ErrorCase{"TextAsAValue", "BYTE \"AB\"", 1,
+                  "un testo tra virgolette non si usa come valore; i testi vanno in una direttiva "
+                  "STRING; si scrive BYTE valore, ..."},
+        ErrorCase{"CharacterInDoubleQuotes", "BYTE \"A\"", 1,
+                  "un carattere singolo si scrive tra apici singoli, come 'A'; si scrive BYTE "
+                  "valore, ..."},
+        ErrorCase{"ConstantWithALabel", "X: EQU 5", 1,
+                  "una costante si scrive NOME EQU valore, senza ':' e senza etichette davanti"},
+        ErrorCase{"ConstantWithoutAName", "EQU 5", 1,
+                  "EQU va scritto dopo il nome della costante: NOME EQU valore"},
+        ErrorCase{"ConstantWithoutAValue", "N EQU", 1,
+                  "EQU richiede 1 operando, ma ne ha 0; si scrive NOME EQU valore"}),
+    KindName);
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Rejects,
     testing::Values(
-        ErrorCase{"BYTE 12G", 1, "'12G' is not a number"},
-        ErrorCase{"BYTE 0x41", 1, "'0x41' is not a number"},
-        ErrorCase{"BYTE $41", 1, "'$41' is not a number: numbers are hexadecimal without '$'"},
-        ErrorCase{"WORD 10000", 1, "number '10000' is too large: the largest is 0FFFF"},
-        ErrorCase{"WORD #65536", 1, "number '#65536' is too large: the largest is #65535"},
-        ErrorCase{"BYTE #", 1, "'#' must be followed by decimal digits"},
-        ErrorCase{"BYTE #1A", 1, "'#1A' is not a decimal number"},
-        ErrorCase{"BYTE ''", 1, "empty character ''"},
-        ErrorCase{"BYTE 'AB'", 1, "only one character goes between single quotes"},
-        ErrorCase{"BYTE 'A", 1, "a character in quotes is not closed"},
-        ErrorCase{"STRING \"abc", 1, "the text in quotes is not closed"},
-        ErrorCase{"BYTE 1 @ 2", 1, "unexpected character '@'"},
-        ErrorCase{"BYTE 1\x01", 1, "unexpected character with code 01"}));
+        ErrorCase{"LetterInANumber", "BYTE 12G", 1,
+                  "numero non valido '12G': un numero esadecimale ha solo le cifre 0-9 e A-F e "
+                  "comincia con 0-9, come 0FF (in decimale: #255)"},
+        ErrorCase{"CStyleHexadecimal", "BYTE 0x41", 1,
+                  "numero non valido '0x41': un numero esadecimale ha solo le cifre 0-9 e A-F e "
+                  "comincia con 0-9, come 0FF (in decimale: #255)"},
+        ErrorCase{"DollarHexadecimal", "BYTE $41", 1,
+                  "numero non valido '$41': i numeri esadecimali si scrivono senza '$', come 0FF"},
+        ErrorCase{"HexadecimalTooLarge", "WORD 10000", 1,
+                  "numero '10000' troppo grande: al massimo 0FFFF"},
+        ErrorCase{"DecimalTooLarge", "WORD #65536", 1,
+                  "numero '#65536' troppo grande: al massimo #65535"},
+        ErrorCase{"HashWithoutDigits", "BYTE #", 1,
+                  "dopo '#' ci vogliono cifre decimali, come #65"},
+        ErrorCase{"LetterInADecimal", "BYTE #1A", 1,
+                  "numero decimale non valido '#1A': dopo '#' solo cifre 0-9"},
+        ErrorCase{"EmptyCharacter", "BYTE ''", 1,
+                  "carattere vuoto '': tra gli apici va un carattere, come 'A'"},
+        ErrorCase{"TwoCharacters", "BYTE 'AB'", 1,
+                  "tra apici singoli va un solo carattere; un testo si scrive con STRING \"...\""},
+        ErrorCase{"UnclosedCharacter", "BYTE 'A", 1,
+                  "carattere tra apici non chiuso: si scrive come 'A'"},
+        ErrorCase{"UnclosedText", "STRING \"abc", 1,
+                  "testo tra virgolette non chiuso: manca il '\"' finale"},
+        ErrorCase{"UnexpectedCharacter", "BYTE 1 @ 2", 1, "carattere non previsto '@'"},
+        ErrorCase{"ControlCharacter", "BYTE 1\x01", 1, "carattere non previsto con codice 01"}),
+    KindName);
 
 INSTANTIATE_TEST_SUITE_P(
     NamesAndRanges, Rejects,
     testing::Values(
-        ErrorCase{"A: HALT\nB: HALT\na: HALT", 3, "'a' is already defined on line 1"},
-        ErrorCase{"N EQU 1\nN: HALT", 2, "'N' is already defined on line 1"},
-        ErrorCase{"R1: HALT", 1, "'R1' is a register and cannot be a label"},
-        ErrorCase{"add: HALT", 1, "'add' is an operation and cannot be a label"},
-        ErrorCase{"HALT EQU 1", 1, "'HALT' is an operation and cannot be a constant"},
-        ErrorCase{"JMP NOWHERE", 1, "unknown name 'NOWHERE'"},
-        ErrorCase{"BYTE R16", 1, "unknown name 'R16' (the registers are R0-R15)"},
-        ErrorCase{"LDI FF, R1", 1,
-                  "unknown name 'FF' (a hexadecimal number starts with a digit: 0FF)"},
-        ErrorCase{"BR LOOP\nSPACE 8A\nLOOP: HALT", 1,
-                  "branch target 'LOOP' is 140 bytes away; a branch reaches -126..+129"},
-        ErrorCase{"LOOP: SPACE 7F\nBNZ LOOP", 2, "branch target 'LOOP' is -127 bytes away"},
-        ErrorCase{"BYTE 100", 1, "value 100 (#256) does not fit in a byte"},
-        ErrorCase{"BYTE -81", 1, "value -81 (#-129) does not fit in a byte"},
-        ErrorCase{"LDIB 'A' + 0FF, R1", 1, "does not fit in a byte"},
-        ErrorCase{"BIG EQU 0FFFF + 1", 1, "constant 'BIG' is 10000, out of range"},
-        ErrorCase{"BYTE 1\nORG 0", 2,
-                  "ORG 0000 would go backwards: the program has already reached 0001"},
-        ErrorCase{"ORG -1", 1, "ORG needs an address from 0 to 0FFFF, found -1"},
-        ErrorCase{"SPACE 0 - 1", 1, "SPACE needs a count from 0 to 0FFFF, found -1"},
-        ErrorCase{"ORG L\nL: HALT", 1, "'L' is defined further down, but ORG needs a value known"},
-        ErrorCase{"N EQU L\nSPACE N\nL: HALT", 2, "'N' depends on a label further down"},
-        ErrorCase{"SPACE MISSING", 1, "unknown name 'MISSING'"},
-        ErrorCase{"START 0\nSTART 1", 2, "START is given twice; the first is on line 1"},
-        ErrorCase{"SPACE 0FFFF\nHALT", 2, "the program is larger than 65536 bytes"}));
+        ErrorCase{"LabelDefinedTwice", "A: HALT\nB: HALT\na: HALT", 3,
+                  "nome 'a' definito due volte: la prima volta alla riga 1"},
+        ErrorCase{"ConstantThenLabel", "N EQU 1\nN: HALT", 2,
+                  "nome 'N' definito due volte: la prima volta alla riga 1"},
+        ErrorCase{"RegisterAsLabel", "R1: HALT", 1,
+                  "'R1' indica un registro: non si usa come etichetta"},
+        ErrorCase{"OperationAsLabel", "add: HALT", 1,
+                  "'add' indica un'operazione: non si usa come etichetta"},
+        ErrorCase{"OperationAsConstant", "HALT EQU 1", 1,
+                  "'HALT' indica un'operazione: non si usa come costante"},
+        ErrorCase{"UnknownName", "JMP NOWHERE", 1, "nome sconosciuto 'NOWHERE'"},
+        ErrorCase{"NameLikeARegister", "BYTE R16", 1,
+                  "nome sconosciuto 'R16' (i registri sono R0-R15)"},
+        ErrorCase{"NameLikeAHexadecimal", "LDI FF, R1", 1,
+                  "nome sconosciuto 'FF' (un numero esadecimale comincia con una cifra: 0FF)"},
+        ErrorCase{"BranchTooFarForward", "BR LOOP\nSPACE 8A\nLOOP: HALT", 1,
+                  "destinazione 'LOOP' troppo lontana: dista 140 byte; un salto relativo arriva "
+                  "da -126 a +129 (per salti lunghi si usa JMP)"},
+        ErrorCase{"BranchTooFarBack", "LOOP: SPACE 7F\nBNZ LOOP", 2,
+                  "destinazione 'LOOP' troppo lontana: dista -127 byte; un salto relativo arriva "
+                  "da -126 a +129 (per salti lunghi si usa JMP)"},
+        ErrorCase{"ByteTooLarge", "BYTE 100", 1,
+                  "il valore 100 (#256) non sta in un byte: un byte va da -80 a 0FF (da #-128 a "
+                  "#255)"},
+        ErrorCase{"ByteTooSmall", "BYTE -81", 1,
+                  "il valore -81 (#-129) non sta in un byte: un byte va da -80 a 0FF (da #-128 a "
+                  "#255)"},
+        ErrorCase{"ImmediateByteTooLarge", "LDIB 'A' + 0FF, R1", 1,
+                  "il valore 140 (#320) non sta in un byte: un byte va da -80 a 0FF (da #-128 a "
+                  "#255)"},
+        ErrorCase{"ConstantOutOfRange", "BIG EQU 0FFFF + 1", 1,
+                  "costante 'BIG' fuori dai limiti: vale 10000, ma una costante va da -0FFFF a "
+                  "0FFFF"},
+        ErrorCase{"ConstantOutOfRangeOnceItsLabelIsKnown", "BIG EQU -0FFFF - L\nBYTE 0\nL: HALT", 1,
+                  "costante 'BIG' fuori dai limiti: vale -10000, ma una costante va da -0FFFF a "
+                  "0FFFF"},
+        ErrorCase{"OrgBackwards", "BYTE 1\nORG 0", 2,
+                  "ORG 0000 tornerebbe indietro: il programma ha raggiunto l'indirizzo 0001"},
+        ErrorCase{"OrgOutOfRange", "ORG -1", 1,
+                  "ORG richiede un indirizzo da 0 a 0FFFF, trovato -1"},
+        ErrorCase{"SpaceOutOfRange", "SPACE 0 - 1", 1,
+                  "SPACE richiede un numero di byte da 0 a 0FFFF, trovato -1"},
+        ErrorCase{"OrgUsesANameFromBelow", "ORG L\nL: HALT", 1,
+                  "'L' viene definito nelle righe seguenti, ma ORG richiede un valore noto sulla "
+                  "sua riga"},
+        ErrorCase{"SpaceUsesALabelFromBelow", "N EQU L\nSPACE N\nL: HALT", 2,
+                  "'N' dipende da un'etichetta delle righe seguenti, ma SPACE richiede un valore "
+                  "noto sulla sua riga"},
+        ErrorCase{"SpaceUsesAnUnknownName", "SPACE MISSING", 1, "nome sconosciuto 'MISSING'"},
+        ErrorCase{"StartTwice", "START 0\nSTART 1", 2,
+                  "START compare due volte: la prima alla riga 1"},
+        ErrorCase{"ProgramTooLarge", "SPACE 0FFFF\nHALT", 2,
+                  "il programma supera i 65536 byte: questa riga va oltre l'indirizzo 0FFFF"}),
+    KindName);
 
 TEST(Constants, CirclesAndMissingNamesAreReportedOnTheirOwnLines) {
     const AssemblyResult r = AssembleSource("A EQU B + 1\nB EQU A\nC EQU NONE\nD EQU C\nBYTE D");
     ASSERT_EQ(r.errorCount, 3u);  // D and the BYTE only repeat C's fault
     EXPECT_EQ(r.errors[0].line, 1u);
-    EXPECT_THAT(r.errors[0].message, HasSubstr("go round in a circle"));
+    EXPECT_EQ(r.errors[0].message,
+              "impossibile calcolare il valore di 'A': le sue definizioni EQU si richiamano in "
+              "circolo");
     EXPECT_EQ(r.errors[1].line, 2u);
     EXPECT_EQ(r.errors[2].line, 3u);
-    EXPECT_EQ(r.errors[2].message, "unknown name 'NONE'");
+    EXPECT_EQ(r.errors[2].message, "nome sconosciuto 'NONE'");
 }
 
 TEST(Report, EveryErrorInSourceOrderWithItsLineAtMostTwenty) {
@@ -139,12 +227,29 @@ TEST(Report, EveryErrorInSourceOrderWithItsLineAtMostTwenty) {
     EXPECT_EQ(r.errors[1].sourceText, "MOVE R1, R2");
 
     const std::string report = FormatErrorReport(r);
-    EXPECT_EQ(report.substr(0, report.find('\n')), "ERROR AT LINE 1: unknown name 'Y'");
-    EXPECT_THAT(report, HasSubstr("ERROR AT LINE 2: unknown operation 'MOVE'\nMOVE R1, R2\n"
-                                  "ERROR AT LINE 3: unknown name 'NOWHERE'\nJMP NOWHERE\n"));
+    EXPECT_EQ(report.substr(0, report.find('\n')), "ERROR AT LINE 1: nome sconosciuto 'Y'");
+    EXPECT_THAT(report, HasSubstr("ERROR AT LINE 2: operazione sconosciuta 'MOVE'\nMOVE R1, R2\n"
+                                  "ERROR AT LINE 3: nome sconosciuto 'NOWHERE'\nJMP NOWHERE\n"));
     EXPECT_THAT(report, HasSubstr("ERROR AT LINE 20:"));
     EXPECT_THAT(report, testing::Not(HasSubstr("ERROR AT LINE 21:")));
-    EXPECT_THAT(report, HasSubstr("31 errors (the first 20 shown), no image written."));
+    EXPECT_THAT(report, HasSubstr("\nAssemblaggio non riuscito: 31 errori (mostrati i primi 20), "
+                                  "nessun file eseguibile scritto.\n"));
+}
+
+// The window shows a report whole up to 6000 characters: twenty of the longest messages, on
+// lines numbered with six digits and cut to 100 characters, still fit.
+TEST(Report, TheLongestFitsTheWindowsMessage) {
+    std::string source(200000, '\n');
+    const std::string a(60, 'A');
+    const std::string b(60, 'B');
+    const std::string comment = " ; " + std::string(100, 'c') + "\n";
+    for (int i = 0; i < 25; ++i) {
+        source += i % 2 == 0 ? "\tSTB R1, " + a + " " + b + comment
+                             : "\tBYTE 1" + std::string(60, 'G') + comment;
+    }
+    const std::string report = FormatErrorReport(AssembleSource(source));
+    EXPECT_THAT(report, HasSubstr("ERROR AT LINE 200020: "));
+    EXPECT_LE(ReadBackLength(report), 6000u) << report;
 }
 
 TEST(Report, LineNumbersCountEveryKindOfLineEnd) {
@@ -163,7 +268,7 @@ TEST(SuccessLine, FitsThe36CharacterLimitAtItsLongest) {
     const AssemblyResult r = AssembleSource("START 0FFFF\nSPACE 0FFFF\nBYTE 0");
     ASSERT_TRUE(r.Ok());
     const std::string line = FormatSuccessLine(r) + "\n";
-    EXPECT_EQ(line, "OK: 65536 bytes, start FFFF\n");
+    EXPECT_EQ(line, "OK: 65536 byte, partenza FFFF\n");
     EXPECT_LE(ReadBackLength(line), 36u);
 }
 

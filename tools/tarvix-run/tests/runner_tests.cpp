@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "image/image_loader.h"
 #include "testing/echo_image.h"
+#include "tools/assembler/driver.h"
 #include "tools/tarvix-run/runner.h"
 
 #ifdef _WIN32
@@ -47,6 +50,12 @@ Outcome RunTool(const std::string& arguments) {
     return outcome;
 }
 
+// The source of kEchoImage, with a label on a line of its own and a start address.
+constexpr char kEchoSource[] =
+    "\tSTART LOOP\r\n"
+    "LOOP:\r\n\tINB R1\r\n\tTSTI\r\n\tBZ OUT\r\n\tHALT\r\n"
+    "OUT:\tOUTB R1\t; one character\r\n\tBR LOOP\r\n";
+
 TEST(RunnerArgumentsTest, Table) {
     struct Case {
         std::vector<std::string> args;
@@ -56,18 +65,20 @@ TEST(RunnerArgumentsTest, Table) {
     const Case cases[] = {
         {{"a.exx"}, true, ""},
         {{"-i", "x", "-n", "5", "-s", "-", "-l", "0000-00ff", "a.exx"}, true, ""},
-        {{}, false, "no image given"},
-        {{"-i", "x", "-f", "y", "a.exx"}, false, "give the input once, with -i or with -f"},
-        {{"-n", "lots", "a.exx"}, false, "'lots' is not a number of steps"},
+        {{}, false, "manca il programma da eseguire"},
+        {{"-i", "x", "-f", "y", "a.exx"},
+         false,
+         "l'input si indica una volta sola, con -i oppure con -f"},
+        {{"-n", "lots", "a.exx"}, false, "numero di istruzioni non valido: 'lots'"},
         {{"-l", "0010-0001", "a.exx"},
          false,
-         "'0010-0001' is not a range of addresses such as 0000-001F"},
+         "intervallo di indirizzi non valido: '0010-0001' (si scrive come 0000-001F)"},
         {{"-l", "10000-10001", "a.exx"},
          false,
-         "'10000-10001' is not a range of addresses such as 0000-001F"},
-        {{"--bogus", "a.exx"}, false, "unknown option --bogus"},
-        {{"a.exx", "b.exx"}, false, "only one image can be run"},
-        {{"a.exx", "-s"}, false, "option -s needs a value"},
+         "intervallo di indirizzi non valido: '10000-10001' (si scrive come 0000-001F)"},
+        {{"--bogus", "a.exx"}, false, "opzione sconosciuta --bogus"},
+        {{"a.exx", "b.exx"}, false, "si esegue un solo programma alla volta"},
+        {{"a.exx", "-s"}, false, "l'opzione -s richiede un valore"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -124,30 +135,29 @@ TEST(RunnerArgumentsTest, EveryOptionAndItsErrors) {
         bool help;
         std::string error;
     };
-    const std::string range = " is not a range of addresses such as 0000-001F";
+    const std::string range = "intervallo di indirizzi non valido: ";
+    const std::string example = " (si scrive come 0000-001F)";
+    const std::string steps = "numero di istruzioni non valido: ";
+    const std::string once = "l'input si indica una volta sola, con -i oppure con -f";
     const Case cases[] = {
-        {{"a.exx", "-i"}, false, "option -i needs a value"},
-        {{"a.exx", "--input-file"}, false, "option --input-file needs a value"},
-        {{"a.exx", "--max-steps"}, false, "option --max-steps needs a value"},
-        {{"a.exx", "-l"}, false, "option -l needs a value"},
-        {{"-i", "x", "-i", "y", "a.exx"}, false, "give the input once, with -i or with -f"},
-        {{"--input-file", "y", "--input", "x", "a.exx"},
-         false,
-         "give the input once, with -i or with -f"},
-        {{"-n", "", "a.exx"}, false, "'' is not a number of steps"},
-        {{"-n", "-5", "a.exx"}, false, "'-5' is not a number of steps"},
-        {{"-n", "12345678901234567890", "a.exx"},
-         false,
-         "'12345678901234567890' is not a number of steps"},
-        {{"-l", "0010", "a.exx"}, false, "'0010'" + range},
-        {{"-l", "0-", "a.exx"}, false, "'0-'" + range},
-        {{"--listing", "00G0-0010", "a.exx"}, false, "'00G0-0010'" + range},
-        {{"-l", "+1-2", "a.exx"}, false, "'+1-2'" + range},
-        {{"-x", "a.exx"}, false, "unknown option -x"},
-        {{"--bogus", "--help"}, false, "unknown option --bogus"},
+        {{"a.exx", "-i"}, false, "l'opzione -i richiede un valore"},
+        {{"a.exx", "--input-file"}, false, "l'opzione --input-file richiede un valore"},
+        {{"a.exx", "--max-steps"}, false, "l'opzione --max-steps richiede un valore"},
+        {{"a.exx", "-l"}, false, "l'opzione -l richiede un valore"},
+        {{"-i", "x", "-i", "y", "a.exx"}, false, once},
+        {{"--input-file", "y", "--input", "x", "a.exx"}, false, once},
+        {{"-n", "", "a.exx"}, false, steps + "''"},
+        {{"-n", "-5", "a.exx"}, false, steps + "'-5'"},
+        {{"-n", "12345678901234567890", "a.exx"}, false, steps + "'12345678901234567890'"},
+        {{"-l", "0010", "a.exx"}, false, range + "'0010'" + example},
+        {{"-l", "0-", "a.exx"}, false, range + "'0-'" + example},
+        {{"--listing", "00G0-0010", "a.exx"}, false, range + "'00G0-0010'" + example},
+        {{"-l", "+1-2", "a.exx"}, false, range + "'+1-2'" + example},
+        {{"-x", "a.exx"}, false, "opzione sconosciuta -x"},
+        {{"--bogus", "--help"}, false, "opzione sconosciuta --bogus"},
         {{"-h", "--bogus"}, true, ""},
-        {{"a.exx", "b.exx", "-h"}, false, "only one image can be run"},
-        {{"-s", "-h"}, false, "no image given"},  // -h is the state file's name here
+        {{"a.exx", "b.exx", "-h"}, false, "si esegue un solo programma alla volta"},
+        {{"-s", "-h"}, false, "manca il programma da eseguire"},  // -h names the state file here
     };
     for (const Case& c : cases) {
         std::string error;
@@ -179,6 +189,81 @@ TEST(HeadlessMachineTest, StartsAsAfterAnAssemblyAndRunsToTheHalt) {
     }
     const auto memoryStart = text.find("\"memory\": \"") + 11;
     EXPECT_EQ(text.find('"', memoryStart) - memoryStart, 131072u);
+}
+
+// The output as the state file's last key, a JSON string: CR LF escaped, a byte of 80 and above
+// the Latin-1 character it is, in UTF-8; kept even while a sink passes it on.
+TEST(HeadlessMachineTest, StateJsonEndsWithTheOutput) {
+    HeadlessMachine machine("\xE8\"\n");
+    ASSERT_TRUE(LoadImageText(kEchoImage, machine.State(), machine.Listing()).Ok());
+    std::string passedOn;
+    machine.SetOutputSink([&passedOn](std::string_view text) { passedOn += text; });
+    EXPECT_TRUE(machine.Run(1000));
+    EXPECT_EQ(passedOn, "\xE8\"\r\n");
+    EXPECT_EQ(machine.Output(), passedOn);
+
+    std::ostringstream json;
+    WriteStateJson(json, machine);
+    const std::string text = json.str();
+    EXPECT_EQ(text.substr(text.rfind(", \"output\"")), ", \"output\": \"\xC3\xA8\\\"\\r\\n\"}\n");
+    const auto state = nlohmann::ordered_json::parse(text);
+    std::vector<std::string> keys;
+    for (const auto& item : state.items()) {
+        keys.push_back(item.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"pc", "sp", "ir", "operand", "start", "r", "z", "n",
+                                              "c", "v", "input_available", "halted", "steps",
+                                              "memory", "output"}));
+    EXPECT_EQ(state["output"], "\u00E8\"\r\n");
+}
+
+// A source runs as the image the assembler writes for it: the same memory, start and listing.
+TEST(LoadProgramTest, ASourceLoadsAsTheAssemblersImage) {
+    const std::string source = TestFile("Echo.AXX", kEchoSource);  // any case
+    const std::string image = std::string(TARVIX_TEST_DIR) + "/echo_assembled.exx";
+    std::ostringstream said;
+    ASSERT_EQ(RunAssembler({"-o", image, TestFile("echo_assembled.axx", kEchoSource)}, said), 0)
+        << said.str();
+
+    auto fromSource = std::make_unique<HeadlessMachine>("");
+    auto fromImage = std::make_unique<HeadlessMachine>("");
+    std::string error;
+    ASSERT_TRUE(LoadProgram(source, *fromSource, error)) << error;
+    ASSERT_TRUE(LoadProgram(image, *fromImage, error)) << error;
+    EXPECT_EQ(fromSource->State().Memory, fromImage->State().Memory);
+    EXPECT_EQ(fromSource->State().PC, 0x0000);
+    EXPECT_EQ(fromSource->State().StartAddress, fromImage->State().StartAddress);
+    for (std::uint16_t a = 0; a < 0x14; ++a) {
+        EXPECT_EQ(fromSource->Listing().DisplayText(a, fromSource->State()),
+                  fromImage->Listing().DisplayText(a, fromImage->State()))
+            << a;
+    }
+    EXPECT_EQ(fromSource->Listing().ListingText(0), "LOOP:         INB R1");
+}
+
+// A file that does not open says which and why, and leaves no program behind.
+TEST(LoadProgramTest, AFileThatCannotBeOpenedSaysWhy) {
+    const std::string dir = TARVIX_TEST_DIR;
+    const std::string plain = TestFile("plain.exx", kEchoImage);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir + "/none.exx", "il file non esiste"},
+        {dir + "/none.axx", "il file non esiste"},
+        {dir, "il nome indica una cartella, non un file"},
+        {plain + "/inside.exx", "una parte del percorso non indica una cartella"},
+    };
+    for (const Case& c : cases) {
+        HeadlessMachine machine("");
+        std::string error;
+        ASSERT_TRUE(LoadProgram(plain, machine, error)) << error;
+        EXPECT_FALSE(LoadProgram(c.path, machine, error));
+        EXPECT_EQ(error, "Impossibile aprire " + c.path + ": " + c.reason);
+        EXPECT_EQ(machine.State().Memory[1], 0) << c.path;
+        EXPECT_EQ(machine.Listing().Kind(0), RowKind::Empty) << c.path;
+    }
 }
 
 // The rows of the bytes a run wrote show their byte columns once the run is over, by a store and
@@ -225,22 +310,57 @@ TEST(RunnerToolTest, ExitStatusesAndOutput) {
 
     run = RunTool("-n 100 \"" + loop + "\"");
     EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "tarvix-run: raggiunto il limite di 100 istruzioni prima di un HALT\n");
 
     run = RunTool("\"" + bad + "\"");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("bad.exx: line 3: '$XY' is not a valid integer value"),
+    EXPECT_NE(run.out.find("bad.exx: riga 3: '$XY' is not a valid integer value"),
               std::string::npos)
         << run.out;
 
-    run = RunTool("\"" + std::string(TARVIX_TEST_DIR) + "/none.exx\"");
+    const std::string none = std::string(TARVIX_TEST_DIR) + "/none.exx";
+    run = RunTool("\"" + none + "\"");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("none.exx: File non valido"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "tarvix-run: Impossibile aprire " + none + ": il file non esiste\n");
+
+    run = RunTool("\"" + TestFile("empty.exx", "") + "\"");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("empty.exx: File non valido"), std::string::npos) << run.out;
 
     run = RunTool("-x");
     EXPECT_EQ(run.status, 1);
     run = RunTool("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("--max-steps"), std::string::npos);
+    // 7-bit only, as every message here: a terminal in any code page shows it as written.
+    for (char c : run.out) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << run.out;
+    }
+}
+
+// A source given instead of an image runs; one with errors runs nothing and shows the assembler's
+// report.
+TEST(RunnerToolTest, RunsASourceOrShowsItsErrors) {
+    const std::string source = TestFile("echo.axx", kEchoSource);
+    Outcome run = RunTool("-i \"ab\" \"" + source + "\"");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ab");
+
+    const std::string state = std::string(TARVIX_TEST_DIR) + "/echo.json";
+    run = RunTool("-i \"\xE8\" -s \"" + state + "\" \"" + source + "\"");
+    EXPECT_EQ(run.status, 0);
+    std::ifstream json(state, std::ios::binary);
+    EXPECT_EQ(nlohmann::json::parse(json)["output"], "\u00E8");
+
+    const std::string bad = TestFile("wrong.axx", "\tHALT\r\n\tMOVE R1, R2\r\n");
+    run = RunTool("\"" + bad + "\"");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "tarvix-run: " + bad +
+                  ": il sorgente non si assembla\n"
+                  "ERROR AT LINE 2: operazione sconosciuta 'MOVE'\n"
+                  "\tMOVE R1, R2\n"
+                  "Assemblaggio non riuscito: 1 errore, nessun file eseguibile scritto.\n");
 }
 
 // Images no assembler wrote: the tool runs them or names the file and the line at fault, exit 2.
@@ -261,11 +381,11 @@ TEST(RunnerToolTest, HostileImages) {
         std::string said;  // in the output
     };
     const Case cases[] = {
-        {"h65537.exx", tooLong, 2, "h65537.exx: line 65538: File non valido"},
+        {"h65537.exx", tooLong, 2, "h65537.exx: riga 65538: File non valido"},
         {"hline.exx", "0000\r\n00 | " + std::string(10 << 20, 'x') + "\r\nCF |\r\n", 0, ""},
         {"hbinary.exx", binary, 2, "hbinary.exx: File non valido"},
         {"hgarbage.exx", "0000\r\n" + halt + binary, 2,
-         "hgarbage.exx: line 4: '$\xFF\xFE' is not a valid integer value"},
+         "hgarbage.exx: riga 4: '$\xFF\xFE' is not a valid integer value"},
         {"hnul.exx", "0000\r\n" + halt + std::string(1, '\0') + binary, 0, ""},
     };
     for (const Case& c : cases) {
