@@ -22,11 +22,11 @@ if(WIN32)
 endif()
 set(examples "${PREFIX}/share/tarvix/examples")
 foreach(file
-        bin/tarvix${exe} bin/assembler${exe} bin/tarvix-run${exe}
+        bin/tarvix${exe} bin/assembler${exe} bin/tarvix-run${exe} bin/tarvix-grade${exe}
         share/doc/tarvix/help.pdf share/doc/tarvix/copyright
         share/applications/tarvix.desktop share/icons/hicolor/scalable/apps/tarvix.svg
         share/tarvix/examples/ciao.axx share/tarvix/examples/ciao.exx
-        share/tarvix/examples/eco.input)
+        share/tarvix/examples/eco.input share/tarvix/examples/grading/esercitazione.toml)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -65,5 +65,18 @@ execute_process(
     ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "installed assembler and tarvix-run on eco.axx:\n${output}")
+endif()
+# The installed grading example through the installed tarvix-grade, run where a teacher runs it.
+execute_process(
+    COMMAND "${PREFIX}/bin/tarvix-grade${exe}" esercitazione.toml consegne/rossi consegne/verdi
+        -o "${PREFIX}/grade-report"
+    WORKING_DIRECTORY "${examples}/grading"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT output MATCHES "rossi +8 +8\nverdi +0 +8\n"
+   OR NOT EXISTS "${PREFIX}/grade-report/report.html")
+    message(FATAL_ERROR "installed tarvix-grade on the grading example: status ${status}\n"
+                        "${errors}\n${output}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -19,7 +19,8 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall \
     --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 trap 'as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvix >/dev/null' EXIT
 
-for f in /usr/bin/tarvix /usr/bin/assembler /usr/bin/tarvix-run /usr/share/doc/tarvix/help.pdf \
+for f in /usr/bin/tarvix /usr/bin/assembler /usr/bin/tarvix-run /usr/bin/tarvix-grade \
+    /usr/share/doc/tarvix/help.pdf \
     /usr/share/applications/tarvix.desktop /usr/share/icons/hicolor/scalable/apps/tarvix.svg \
     /usr/share/tarvix/examples/ciao.axx /usr/share/tarvix/examples/ciao.exx; do
     [ -e "$f" ] || fail "$f not installed"
@@ -42,6 +43,10 @@ assembler eco >/dev/null || fail "assembler eco failed"
 tarvix-run -f /usr/share/tarvix/examples/eco.input eco.exx > eco.out
 diff <(tr -d '\r' < eco.out) <(tr -d '\r' < /usr/share/tarvix/examples/eco.expected) ||
     fail "the assembled eco.exx gave another output"
+cp -r /usr/share/tarvix/examples/grading .
+(cd grading && tarvix-grade esercitazione.toml consegne/* > ../grade.out) ||
+    fail "tarvix-grade on the grading example failed"
+grep -q '^rossi  *8  *8$' grade.out || fail "tarvix-grade gave another table:$(cat grade.out)"
 
 # The window starts from the menu's command and stays up until it is closed.
 QT_QPA_PLATFORM=offscreen timeout 5 tarvix && fail "tarvix ended by itself" || status=$?

@@ -1,7 +1,8 @@
 # Installation and the Debian package. `cmake --install` lays out:
-#   bin/                       tarvix, assembler, tarvix-run
+#   bin/                       tarvix, assembler, tarvix-run, tarvix-grade
 #   share/doc/tarvix/          help.pdf (the help button looks here, beside ../bin), copyright
-#   share/tarvix/examples/     the teaching programs, their images and expected outputs
+#   share/tarvix/examples/     the teaching programs, their images and expected outputs, and in
+#                              grading/ a suite for tarvix-grade with three students' folders
 #   share/applications/        the menu entry
 #   share/icons/hicolor/       the icon
 include(GNUInstallDirs)
@@ -32,6 +33,7 @@ foreach(example IN LISTS TARVIX_EXAMPLES)
     endif()
 endforeach()
 add_custom_target(tarvix_example_images ALL DEPENDS ${exampleImages})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/grading DESTINATION ${TARVIX_EXAMPLES_DIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${TARVIX_DOC_DIR})
 if(TARVIX_BUILD_GUI)

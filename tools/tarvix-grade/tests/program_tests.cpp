@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/tarvix-grade/tests/grade_test_support.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#else
+#include <sys/wait.h>
+#endif
+
+namespace tarvix {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+// The program as a teacher runs it, from the example's folder; standard error kept apart.
+Outcome RunGrade(const std::string& arguments) {
+    const std::string errors = std::string(TARVIX_TEST_DIR) + "/stderr.txt";
+    const std::string command = "cd \"" TARVIX_GRADING_EXAMPLE "\" && \"" TARVIX_GRADE_PATH "\" " +
+                                arguments + " 2>\"" + errors + "\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    Outcome outcome{-1, {}};
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        outcome.out.append(chunk, n);
+    }
+    const int raw = pclose(pipe);
+#ifdef _WIN32
+    outcome.status = raw;
+#else
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return outcome;
+}
+
+std::string ReportFolder() {
+    return std::string(TARVIX_TEST_DIR) + "/example-report";
+}
+
+TEST(ProgramTest, GradesTheExampleClass) {
+    std::filesystem::remove_all(ReportFolder());
+    const Outcome outcome = RunGrade(
+        "esercitazione.toml consegne/rossi consegne/bianchi "
+        "consegne/verdi -j 2 -o \"" +
+        ReportFolder() + "\"");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              "consegna  punti  massimo\n"
+              "rossi         8        8\n"
+              "bianchi       6        8\n"
+              "verdi         0        8\n");
+    for (const char* report : {"report.csv", "report.json", "report.xml", "report.html"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(ReportFolder() + "/" + report)) << report;
+    }
+}
+
+TEST(ProgramTest, ExitStatuses) {
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"--help", 0},
+        {"", 1},
+        {"esercitazione.toml", 1},
+        {"esercitazione.toml consegne/rossi -x", 1},
+        {"esercitazione.toml consegne/rossi -j 0", 1},
+        {"esercitazione.toml consegne/rossi -o", 1},
+        {"nessuna.toml consegne/rossi", 2},
+        {"consegne/rossi/esercizio3.axx consegne/rossi", 2},
+        // A report folder under a file cannot be made.
+        {"esercitazione.toml consegne/rossi -o \"" TARVIX_TEST_DIR "/stderr.txt/report\"", 3},
+    };
+    for (const Case& c : cases) {
+        // The folder first, so that a run that grades by mistake writes nothing in the sources.
+        EXPECT_EQ(RunGrade("-o \"" + ReportFolder() + "\" " + c.arguments).status, c.status)
+            << c.arguments;
+    }
+}
+
+}  // namespace
+}  // namespace tarvix
