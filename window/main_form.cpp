@@ -170,6 +170,7 @@ void TMainForm::SelectPCRow() {
 
 void TMainForm::RefreshMachineView() {
     Panel->RefreshMachineView();
+    ShowExecutionLine();
 }
 
 }  // namespace tarvix

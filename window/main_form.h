@@ -4,10 +4,12 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/history.h"
 #include "core/machine.h"
 #include "display/run_status.h"
+#include "editor/source_editor.h"
 #include "image/breakpoints.h"
 #include "image/image_loader.h"
 #include "image/memory_listing.h"
@@ -32,6 +34,7 @@ namespace tarvix {
 
 class ListingDelegate;
 class ListingModel;
+
 class RegisterPanel;
 class TAbout;
 class TAddrInput;
@@ -179,6 +182,9 @@ private:
     bool WriteEditorText(const QString& path);
     QString EditorText() const;
     void SelectErrorLine(const QString& outputText);
+    // The gutter's mark on the source line of the instruction at PC, while the editor holds the
+    // text the image was assembled from.
+    void ShowExecutionLine();
 
     // Messages.
     bool Confirm(const QString& question);
@@ -196,6 +202,11 @@ private:
     // assembles.
     QString m_dialogFileName;
     bool m_modified = false;
+    // The image was assembled from the editor's text, unchanged since.
+    bool m_imageFromEditor = false;
+    // For each address, the editor line its listing row came from (0: none); worked out when
+    // first needed after a compile.
+    std::vector<int> m_lineOfAddress;
     bool m_shown = false;
     // The last instruction executed was a HALT.
     bool m_halted = false;
@@ -219,7 +230,7 @@ public:
     QLabel* Label5 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    QPlainTextEdit* Memo = nullptr;
+    SourceEditor* Memo = nullptr;
     QLabel* Label49 = nullptr;
     QListView* LBMemo = nullptr;
     RegisterPanel* Panel = nullptr;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,8 @@
 #include "dialogs/msg.h"
 #include "display/register_panel.h"
 #include "editor/assembler_driver.h"
+#include "editor/error_marks.h"
+#include "editor/source_alignment.h"
 #include "editor/source_file.h"
 #include "editor/string_insertion.h"
 #include "window/main_form.h"
@@ -59,6 +62,10 @@ void TMainForm::ReportError(const QString& message) {
 // --- The source and its file -------------------------------------------------------------------
 
 void TMainForm::MemoChange() {
+    // The image no longer comes from this text: its rows say nothing of these lines.
+    m_imageFromEditor = false;
+    m_lineOfAddress.clear();
+    Memo->SetExecutionLine(0);
     SetModified(true);
     TBClose->setEnabled(true);
     TBCompile->setEnabled(true);
@@ -236,12 +243,16 @@ void TMainForm::TBCompileClick() {
     const CompileResult result = CompileWithAssembler(
         m_programDir, m_dialogFileName, kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
     if (result.Succeeded()) {
+        Memo->ClearErrorMarks();
         LoadCompiledImage(result.imagePath);
+        m_imageFromEditor = true;
+        ShowExecutionLine();
         return;
     }
     PageControl1->setCurrentIndex(0);
     ShowError(result.message);
     if (result.outcome == CompileOutcome::AssemblyFailed) {
+        Memo->SetErrorMarks(ParseErrorMarks(result.outputText));
         SelectErrorLine(result.outputText);
     }
     SetToolbarState(ToolbarEditing);
@@ -256,7 +267,40 @@ void TMainForm::SelectErrorLine(const QString& outputText) {
     Memo->setTextCursor(cursor);
 }
 
+void TMainForm::ShowExecutionLine() {
+    if (!m_imageFromEditor || !m_listing.HasRows()) {
+        Memo->SetExecutionLine(0);
+        return;
+    }
+    if (m_lineOfAddress.empty()) {
+        // The rows that carry source text, in address order, against the editor's lines.
+        std::vector<std::uint16_t> addresses;
+        std::vector<std::string> texts;
+        for (int address = 0; address < m_listing.RowCount(); ++address) {
+            std::string text = m_listing.ListingText(static_cast<std::uint16_t>(address));
+            if (!text.empty()) {
+                addresses.push_back(static_cast<std::uint16_t>(address));
+                texts.push_back(std::move(text));
+            }
+        }
+        std::vector<std::string> lines;
+        for (QTextBlock line = Memo->document()->begin(); line.isValid(); line = line.next()) {
+            lines.push_back(line.text().toLatin1().toStdString());
+        }
+        const std::vector<int> found =
+            AlignRowsToLines(std::vector<std::string_view>(texts.begin(), texts.end()),
+                             std::vector<std::string_view>(lines.begin(), lines.end()));
+        m_lineOfAddress.assign(MemoryListing::kRows, 0);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            m_lineOfAddress[addresses[i]] = found[i];
+        }
+    }
+    Memo->SetExecutionLine(m_lineOfAddress[m_state.PC]);
+}
+
 void TMainForm::LoadCompiledImage(const QString& imagePath) {
+    m_imageFromEditor = false;
+    m_lineOfAddress.clear();
     ClearBreakpointsAndBookmarks();
     m_history.Clear();
     ResetStartUpRegisters(m_state);

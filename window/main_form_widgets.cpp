@@ -19,6 +19,7 @@
 
 #include "dialogs/dialogform.h"
 #include "display/register_panel.h"
+#include "editor/source_highlighter.h"
 #include "image/listing_delegate.h"
 #include "image/listing_model.h"
 #include "image/listing_view.h"
@@ -171,10 +172,11 @@ QWidget* TMainForm::CreateLeftPanel() {
     PageControl1->setObjectName("PageControl1");
     layout->addWidget(PageControl1);
 
-    Memo = new QPlainTextEdit;
+    Memo = new SourceEditor;
     Memo->setObjectName("Memo");
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setTabChangesFocus(false);
+    new SourceHighlighter(Memo->document());
     Memo->setToolTip(QString::fromUtf8(kListingHint));
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* tabSheet1 = new QWidget;

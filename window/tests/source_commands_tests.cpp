@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <map>
 
 #include "display/register_panel.h"
+#include "editor/error_marks.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -530,6 +533,102 @@ private slots:
         f.TBPlayClick();
         QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 10000);
         QCOMPARE(f.Memo2->toPlainText(), QString("Ciao"));
+    }
+
+    // Every line an error names gets a gutter mark with its message; editing a line drops its
+    // mark, and a compile that succeeds drops them all.
+    void aFailedCompileMarksEveryLineInError() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("marks.axx");
+        QVERIFY(WriteAll(source,
+                         "        MOVE R1, R2\r\n        HALT\r\n        INC R16\r\n"
+                         "        LDI 1, R1\r\n        JMP NOWHERE\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        {
+            DialogScript error({DialogScript::Answer(ResultOk)});
+            f.TBCompileClick();
+            QVERIFY(error.Finished());
+        }
+        std::vector<int> lines;
+        for (const ErrorMark& mark : f.Memo->ErrorMarks()) {
+            lines.push_back(mark.line);
+            QVERIFY(!mark.message.isEmpty());
+        }
+        QCOMPARE(lines, (std::vector<int>{1, 3, 5}));
+        QVERIFY(f.Memo->ErrorMarks()[0].message.contains("MOVE"));
+
+        // The first line fixed: its mark goes, the others stay on their lines.
+        QTextCursor cursor(f.Memo->document()->findBlockByNumber(0));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText("        MOV R1, R2");
+        lines.clear();
+        for (const ErrorMark& mark : f.Memo->ErrorMarks()) {
+            lines.push_back(mark.line);
+        }
+        QCOMPARE(lines, (std::vector<int>{3, 5}));
+
+        // The others mended: line 3 by editing it, line 5 by a label added below, which leaves
+        // line 5's mark until the compile succeeds.
+        cursor = QTextCursor(f.Memo->document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText("        INC R6");
+        f.Memo->moveCursor(QTextCursor::End);
+        f.Memo->insertPlainText("NOWHERE: HALT\n");
+        QCOMPARE(f.Memo->ErrorMarks().size(), std::size_t{1});
+        {
+            DialogScript none({});
+            f.TBCompileClick();
+            QCOMPARE(none.Log(), QStringList());
+        }
+        QVERIFY(f.TBPlaySingle->isEnabled());
+        QVERIFY(f.Memo->ErrorMarks().empty());
+    }
+
+    // The gutter marks the line of the instruction at PC as the program steps, runs and steps
+    // back, repeated lines included; an edit takes the mark away.
+    void theExecutionLineFollowsPC() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("inc.axx");
+        QVERIFY(WriteAll(source,
+                         "; three times the same line\r\n"  // 1
+                         "        LDI 0, R1\r\n"            // 2
+                         "\r\n"                             // 3
+                         "        INC R1\r\n"               // 4
+                         "        INC R1\r\n"               // 5
+                         "AGAIN:\r\n"                       // 6
+                         "        INC R1\r\n"               // 7
+                         "        HALT\r\n"));              // 8
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        {
+            DialogScript none({});
+            f.TBCompileClick();
+            QCOMPARE(none.Log(), QStringList());
+        }
+        QCOMPARE(f.Memo->ExecutionLine(), 2);
+        std::vector<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            f.TBPlaySingleClick();
+            seen.push_back(f.Memo->ExecutionLine());
+        }
+        QCOMPARE(seen, (std::vector<int>{4, 5, 7, 8}));
+        f.TBStepBackClick();
+        QCOMPARE(f.Memo->ExecutionLine(), 7);
+        f.TBStopClick();
+        QCOMPARE(f.Memo->ExecutionLine(), 2);
+
+        f.Memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f.Memo, " ");
+        QCOMPARE(f.Memo->ExecutionLine(), 0);
     }
 
     void compileFailureShowsTheOutputAndSelectsTheLine() {
