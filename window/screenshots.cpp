@@ -6,12 +6,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -75,6 +78,16 @@ int main(int argc, char* argv[]) {
             "        HALT\r\n");
     }
 
+    const QString threeErrors = work.filePath("tre-errori.axx");
+    {
+        QFile file(threeErrors);
+        file.open(QIODevice::WriteOnly);
+        file.write(
+            "; tre errori, segnati accanto alle loro righe\r\n        START INIZIO\r\n"
+            "INIZIO: LDI 10, R1\r\nCICLO:  DEC R16\r\n        BNZ CICLO\r\n"
+            "        MOVE R1, R2\r\n        JMP FINE\r\n        HALT\r\n");
+    }
+
     const QString manyErrors = work.filePath("tanti-errori.axx");
     {
         QFile file(manyErrors);
@@ -108,6 +121,23 @@ int main(int argc, char* argv[]) {
     });
     form.TBCompileClick();
     Settle();
+
+    // Three errors marked in the gutter, one mark's message shown as the mouse rests on it.
+    ChooseFile(threeErrors);
+    form.TBOpenClick();
+    OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->done(1); });
+    form.TBCompileClick();
+    Settle();
+    for (const GutterRow& row : form.Memo->GutterRows()) {
+        if (row.errorMark) {
+            const QPoint at(form.Memo->Gutter()->width() / 2, row.top + row.height / 2);
+            QHelpEvent rest(QEvent::ToolTip, at, form.Memo->Gutter()->mapToGlobal(at));
+            QApplication::sendEvent(form.Memo->Gutter(), &rest);
+            break;
+        }
+    }
+    Shoot(form, out.filePath("editor-marks.png"));
+    QToolTip::hideText();
 
     // Twenty errors: the message scrolls inside a dialog that fits the screen.
     ChooseFile(manyErrors);
@@ -180,5 +210,10 @@ int main(int argc, char* argv[]) {
     form.TBPlaySingleClick();
     form.TBStepBackClick();
     Shoot(form, out.filePath("step-back.png"));
+
+    // For a projector: the whole window at 200%, on the source with the line at PC marked.
+    form.PageControl1->setCurrentIndex(0);
+    form.SetZoom(200);
+    Shoot(form, out.filePath("zoom-200.png"));
     return 0;
 }
