@@ -41,6 +41,10 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     m_caseSensitive->setObjectName("FindCaseSensitive");
     m_hint = new QLabel;
     m_hint->setObjectName("FindHint");
+    // The hint takes what room is left and never squeezes the text field, which keeps room for
+    // a word or two.
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text->setMinimumWidth(m_text->fontMetrics().averageCharWidth() * 14);
     QToolButton* close =
         BarButton("FindClose", QStringLiteral("✕"), QStringLiteral("Chiudi (Esc)"));
 
@@ -81,6 +85,7 @@ void FindBar::Open(const QString& text) {
 
 void FindBar::SetHint(const QString& hint) {
     m_hint->setText(hint);
+    m_hint->setToolTip(hint);  // whole, where a narrow editor cuts the label
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
