@@ -3,7 +3,7 @@
 
 #include "core/hex_text.h"
 #include "tools/tarvix-grade/report.h"
-#include "tools/tarvix-grade/text_codec.h"
+#include "core/latin1_text.h"
 
 namespace tarvix {
 

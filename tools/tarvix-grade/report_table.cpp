@@ -1,5 +1,6 @@
 // The two tables: report.csv for a spreadsheet and the summary for the terminal.
 #include <algorithm>
+#include <string_view>
 
 #include "tools/tarvix-grade/report.h"
 #include "tools/tarvix-grade/report_text.h"
@@ -8,8 +9,13 @@ namespace tarvix {
 
 namespace {
 
-// Quoted, its quotes doubled, when it holds a separator, a quote or a line end (RFC 4180).
-std::string CsvField(const std::string& text) {
+// Quoted, its quotes doubled, when it holds a separator, a quote or a line end (RFC 4180). A name
+// that a spreadsheet would take for a formula (a student's folder called "=HYPERLINK(...)") gets
+// an apostrophe in front, which spreadsheets show as text.
+std::string CsvField(const std::string& name) {
+    const bool formula =
+        !name.empty() && std::string_view("=+-@\t\r").find(name[0]) != std::string_view::npos;
+    const std::string text = formula ? "'" + name : name;
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;
     }

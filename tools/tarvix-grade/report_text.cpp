@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/hex_text.h"
-#include "tools/tarvix-grade/text_codec.h"
+#include "core/latin1_text.h"
 
 namespace tarvix {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/hex_text.h"
+#include "core/latin1_text.h"
 
 namespace tarvix {
 
@@ -226,22 +227,6 @@ const std::string& HeadlessMachine::Output() const {
 }
 
 namespace {
-
-// Bytes of 80 and above are the Latin-1 characters the output buffer shows.
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text.push_back(c);
-        } else {
-            text.push_back(static_cast<char>(0xC0 | byte >> 6));
-            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
-    return text;
-}
 
 // The layout the state file has always had, ", " and ": " between items on one line, so that
 // a consumer that compares text sees only the new key; escaping is the library's.

@@ -96,6 +96,18 @@ TEST(ReportTest, CsvQuotesWhereNeeded) {
               "verdi\xFF,0,3,0,0\r\n");
 }
 
+TEST(ReportTest, CsvNamesAreNeverFormulas) {
+    Suite suite = test::SuiteOf("[[test]]\nname = \"=1+1\"\n");
+    const std::vector<SubmissionResult> results = {{"=HYPERLINK(\"x\")", "", "", {}, 0},
+                                                   {"@SUM(A1)", "", "", {}, 0},
+                                                   {"rossi-2", "", "", {}, 0}};
+    EXPECT_EQ(CsvReport(suite, results),
+              "submission,points,max_points,'=1+1\r\n"
+              "\"'=HYPERLINK(\"\"x\"\")\",0,1\r\n"
+              "'@SUM(A1),0,1\r\n"
+              "rossi-2,0,1\r\n");
+}
+
 TEST(ReportTest, SummaryColumnsLineUp) {
     Suite suite = test::SuiteOf("[[test]]\nname = \"a\"\npoints = 10\n");
     const std::vector<SubmissionResult> results = {{"Niccolò", "", "", {}, 10},

@@ -1,4 +1,4 @@
-#include "tools/tarvix-grade/text_codec.h"
+#include "core/latin1_text.h"
 
 namespace tarvix {
 
