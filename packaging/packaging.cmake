@@ -63,8 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Students write a program in the built-in editor, assemble it and watch the simulated machine
 run it step by step or continuously: registers, flags, the memory listing and the input and
-output buffers, with what the last instruction changed shown in colour. tarvix-run runs and
-grades programs headless. The interface and the manual are in Italian.")
+output buffers, with what the last instruction changed shown in colour. tarvix-run runs programs
+headless; tarvix-grade grades a class's programs against a suite of tests and writes reports for
+teachers and classroom CI. The interface and the manual are in Italian.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarvix)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
