@@ -3,42 +3,20 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "testing/run_command.h"
 #include "tools/tarvix-grade/tests/grade_test_support.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
 
 namespace tarvix {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using Outcome = CommandOutcome;
 
 // The program as a teacher runs it, from the example's folder; standard error kept apart.
 Outcome RunGrade(const std::string& arguments) {
     const std::string errors = std::string(TARVIX_TEST_DIR) + "/stderr.txt";
     const std::string command = "cd \"" TARVIX_GRADING_EXAMPLE "\" && \"" TARVIX_GRADE_PATH "\" " +
                                 arguments + " 2>\"" + errors + "\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, {}};
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        outcome.out.append(chunk, n);
-    }
-    const int raw = pclose(pipe);
-#ifdef _WIN32
-    outcome.status = raw;
-#else
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return outcome;
+    return RunCommand(command);
 }
 
 std::string ReportFolder() {

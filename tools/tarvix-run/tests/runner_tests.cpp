@@ -8,23 +8,14 @@
 
 #include "image/image_loader.h"
 #include "testing/echo_image.h"
+#include "testing/run_command.h"
 #include "tools/assembler/driver.h"
 #include "tools/tarvix-run/runner.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
 
 namespace tarvix {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using Outcome = CommandOutcome;
 
 std::string TestFile(const std::string& name, const std::string& content) {
     const std::string path = std::string(TARVIX_TEST_DIR) + "/" + name;
@@ -33,21 +24,7 @@ std::string TestFile(const std::string& name, const std::string& content) {
 }
 
 Outcome RunTool(const std::string& arguments) {
-    const std::string command = std::string("\"") + TARVIX_RUN_PATH + "\" " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, {}};
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        outcome.out.append(chunk, n);
-    }
-    const int raw = pclose(pipe);
-#ifdef _WIN32
-    outcome.status = raw;
-#else
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return outcome;
+    return RunCommand(std::string("\"") + TARVIX_RUN_PATH + "\" " + arguments + " 2>&1");
 }
 
 // The source of kEchoImage, with a label on a line of its own and a start address.
