@@ -53,7 +53,7 @@ public:
         return LoadExecutableImage(image, m_state, m_listing).Ok();
     }
     Machine& Core() { return m_machine; }
-    void Record(ExecutionHistory* history) { m_machine.SetHistory(history); }
+    void Record() { m_machine.SetHistory(&m_history); }
 
     void RebuildListingRow(std::uint16_t) override {}
     void HaltExecuted() override {}
@@ -64,6 +64,7 @@ private:
     StringBuffers m_buffers;
     IoChannel m_io;
     Machine m_machine;
+    ExecutionHistory m_history;
 };
 
 void BM_RegisterLoopStops(benchmark::State& bench) {
@@ -101,10 +102,9 @@ void BM_RegisterLoopStops(benchmark::State& bench) {
 }
 BENCHMARK(BM_RegisterLoopStops)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// What recording for stepping back costs a run at full speed: the register loop and the memory
-// loop (7 bytes written every 11 instructions), each through Run(maxSteps) without a history
-// (second Arg 0) and with one (1), as the window keeps it: its bounds, the oldest records
-// dropped as the run goes on.
+// What keeping a history for stepping back costs a run at full speed: the register loop and the
+// memory loop (7 bytes written every 11 instructions), each without a history (second Arg 0) and
+// with the window's (1), run as the window runs them.
 constexpr std::uint64_t kHistoryRun = 25'000'000;
 
 // As the window runs at full speed: 4096 instructions a call.
@@ -116,20 +116,29 @@ std::uint64_t RunInSlices(Machine& core, std::uint64_t count) {
     return executed;
 }
 
-void BM_History(benchmark::State& bench) {
+// The register loop (LOOP 0) or the memory loop (1), loaded, with the window's history or none;
+// null, the benchmark told why, when the image is missing.
+std::unique_ptr<LoopMachine> LoadLoop(benchmark::State& bench, bool record) {
     const std::string image = std::string(TARVIX_BENCH_DATA) +
                               (bench.range(0) == 0 ? "/register_loop.exx" : "/memory_loop.exx");
+    auto machine = std::make_unique<LoopMachine>();
+    if (!machine->Load(image)) {
+        bench.SkipWithError("cannot load the loop's image");
+        return nullptr;
+    }
+    if (record) {
+        machine->Record();
+    }
+    return machine;
+}
+
+void BM_History(benchmark::State& bench) {
     std::uint64_t executed = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
-        auto machine = std::make_unique<LoopMachine>();
-        auto history = std::make_unique<ExecutionHistory>();
-        if (!machine->Load(image)) {
-            bench.SkipWithError("cannot load the loop's image");
+        const auto machine = LoadLoop(bench, bench.range(1) != 0);
+        if (machine == nullptr) {
             return;
-        }
-        if (bench.range(1) != 0) {
-            machine->Record(history.get());
         }
         bench.ResumeTiming();
         executed += RunInSlices(machine->Core(), kHistoryRun);
@@ -147,17 +156,12 @@ BENCHMARK(BM_History)
 // The first step back after a long run at full speed, which replays the logged instructions
 // that the history keeps into records.
 void BM_FirstStepBack(benchmark::State& bench) {
-    const std::string image = std::string(TARVIX_BENCH_DATA) +
-                              (bench.range(0) == 0 ? "/register_loop.exx" : "/memory_loop.exx");
     for (auto _ : bench) {
         bench.PauseTiming();
-        auto machine = std::make_unique<LoopMachine>();
-        auto history = std::make_unique<ExecutionHistory>();
-        if (!machine->Load(image)) {
-            bench.SkipWithError("cannot load the loop's image");
+        const auto machine = LoadLoop(bench, true);
+        if (machine == nullptr) {
             return;
         }
-        machine->Record(history.get());
         RunInSlices(machine->Core(), kHistoryRun);
         bench.ResumeTiming();
         benchmark::DoNotOptimize(machine->Core().StepBack());
