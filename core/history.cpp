@@ -88,7 +88,8 @@ void ExecutionHistory::EndLogged(std::uint64_t executed, const MachineState& s,
     last.endOutputMark = outputMark;
     m_pending += executed;
     // Older runs go once the newer ones hold the bound by themselves, and the records with them.
-    while (m_pending - m_logged->front().instructions >= m_maxInstructions) {
+    while (m_logged->size() > 1 &&
+           m_pending - m_logged->front().instructions >= m_maxInstructions) {
         m_pending -= m_logged->front().instructions;
         m_logged->pop_front();
     }
