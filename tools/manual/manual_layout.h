@@ -16,8 +16,10 @@ struct TitlePage {
 
 // Lays the manual out on A4 pages and writes it as a PDF: a title page, the table of contents
 // with the page of every chapter and section, then the chapters, each from a new page, with the
-// chapter's title above and the page number below every page. The file is replaced only when
-// the whole PDF has been written. False, with the reason in error, when it cannot be written.
+// chapter's title above and the page number below every page. Every line of the contents links
+// to its page, and the chapters and their sections are the PDF's bookmarks. The file is replaced
+// only when the whole PDF has been written. False, with the reason in error, when it cannot be
+// written.
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
                  const QString& outputPath, QString& error);
 

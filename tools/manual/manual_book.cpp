@@ -1,0 +1,402 @@
+#include "tools/manual/manual_book.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHash>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "tools/manual/manual_pages.h"
+#include "tools/manual/manual_style.h"
+#include "tools/manual/manual_tables.h"
+
+namespace tarvix {
+
+using namespace manual;
+
+namespace {
+
+const QColor kCodeBackground(0xf0, 0xf0, 0xf0);
+const QColor kHeaderRowBackground(0xe2, 0xe8, 0xf2);
+constexpr qreal kTablePt = 9;
+constexpr qreal kCodePt = 8.5;
+
+struct Style {
+    QString mono;
+    qreal textWidthMm;  // the width of the text column
+};
+
+void MergeCharFormat(QTextDocument& doc, int from, int to, const QTextCharFormat& format) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+}
+
+void MergeBlockChars(const QTextBlock& block, const QTextCharFormat& format) {
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+}
+
+void SetBlockFormat(const QTextBlock& block, const QTextBlockFormat& format) {
+    QTextCursor(block).setBlockFormat(format);
+}
+
+bool IsCode(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage) || format.nonBreakableLines();
+}
+
+bool IsPictureOnly(const QTextBlock& block) {
+    return block.text() == QString(QChar::ObjectReplacementCharacter) &&
+           block.begin().fragment().charFormat().isImageFormat();
+}
+
+bool IsChapterLabel(const QTextBlock& block, int number) {
+    return block.text() == ManualSource::ChapterLabel(number) && block.next().isValid() &&
+           block.next().blockFormat().headingLevel() == 1;
+}
+
+void StyleHeading(const QTextBlock& block, int level) {
+    static const qreal kSizes[] = {20, 14, 11.5, 10.5, 10, 10};
+    // The importer sizes headings by a size adjustment, which outweighs any point size: it has
+    // to go, so each piece of the title gets its format replaced rather than merged.
+    QList<QPair<QTextFragment, QTextCharFormat>> pieces;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        QTextCharFormat chars = it.fragment().charFormat();
+        chars.clearProperty(QTextFormat::FontSizeAdjustment);
+        chars.setFontPointSize(kSizes[std::clamp(level, 1, 6) - 1]);
+        chars.setFontWeight(QFont::Bold);
+        chars.setForeground(kInk);
+        pieces.append({it.fragment(), chars});
+    }
+    for (const auto& [fragment, chars] : pieces) {
+        QTextCursor cursor(block);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(chars);
+    }
+    QTextBlockFormat format = block.blockFormat();
+    format.setTopMargin(PtToLayout(level == 1 ? 2 : level == 2 ? 16 : 10));
+    format.setBottomMargin(PtToLayout(level == 1 ? 14 : 5));
+    SetBlockFormat(block, format);
+}
+
+void StyleTable(QTextTable* table, const Style& style) {
+    QTextTableFormat format = table->format();
+    format.setBorder(0.5);
+    format.setBorderBrush(kRule);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(false);
+    format.setCellPadding(PtToLayout(2.5));
+    format.setCellSpacing(0);
+    format.setHeaderRowCount(1);
+    format.setTopMargin(PtToLayout(3));
+    format.setBottomMargin(PtToLayout(8));
+    table->setFormat(format);
+    QTextCharFormat chars;
+    chars.setFontPointSize(kTablePt);
+    QTextCursor all = table->firstCursorPosition();
+    all.setPosition(table->lastPosition(), QTextCursor::KeepAnchor);
+    all.mergeCharFormat(chars);
+    // The importer gives a cell's paragraph the margins of the block before the table (a code
+    // block's, say), which would set that cell lower than its neighbours.
+    QTextBlockFormat flush;
+    flush.setTopMargin(0);
+    flush.setBottomMargin(0);
+    all.mergeBlockFormat(flush);
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell cell = table->cellAt(0, column);
+        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        cellFormat.setBackground(kHeaderRowBackground);
+        cell.setFormat(cellFormat);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor text = cell.firstCursorPosition();
+        text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        text.mergeCharFormat(bold);
+    }
+    FitColumns(table, MmToLayout(style.textWidthMm));
+}
+
+void StyleTables(QTextFrame* frame, const Style& style) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            StyleTable(table, style);
+        }
+        StyleTables(child, style);
+    }
+}
+
+// The Markdown importer's look, turned into the manual's: fonts, margins, code boxes, pictures
+// that fit the page with their captions, chapter labels that open a new page.
+void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& style) {
+    QHash<QString, QString> captions;
+    for (const ManualImage& image : source.Images()) {
+        captions.insert(image.name, image.caption);
+    }
+    struct Range {
+        int from;
+        int to;
+        bool code;
+    };
+    QList<Range> fixedPitch;
+    int chapter = 0;
+    QString pendingCaption;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        const int level = format.headingLevel();
+        const bool code = IsCode(block);
+        if (level > 0) {
+            StyleHeading(block, level);
+        } else if (IsChapterLabel(block, chapter + 1)) {
+            ++chapter;
+            format.setPageBreakPolicy(chapter > 1 ? QTextFormat::PageBreak_AlwaysBefore
+                                                  : QTextFormat::PageBreak_Auto);
+            format.setBottomMargin(PtToLayout(4));
+            SetBlockFormat(block, format);
+            QTextCharFormat chars;
+            chars.setFontPointSize(12);
+            chars.setForeground(kGrey);
+            chars.setFontCapitalization(QFont::SmallCaps);
+            MergeBlockChars(block, chars);
+        } else if (code) {
+            const bool first = !IsCode(block.previous());
+            const bool last = !IsCode(block.next());
+            format.setBackground(kCodeBackground);
+            format.setLeftMargin(MmToLayout(2));
+            format.setTopMargin(first ? PtToLayout(2) : 0);
+            format.setBottomMargin(last ? PtToLayout(8) : 0);
+            format.setLineHeight(100, QTextBlockFormat::SingleHeight);
+            SetBlockFormat(block, format);
+        } else if (IsPictureOnly(block)) {
+            format.setAlignment(Qt::AlignHCenter);
+            format.setTopMargin(PtToLayout(6));
+            format.setBottomMargin(PtToLayout(3));
+            SetBlockFormat(block, format);
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            QTextImageFormat picture = cursor.charFormat().toImageFormat();
+            const QString name = picture.name();
+            for (const ManualImage& image : source.Images()) {
+                if (image.name == name && !image.image.isNull()) {
+                    const qreal width = MmToLayout(style.textWidthMm * 0.9);
+                    picture.setWidth(width);
+                    picture.setHeight(width * image.image.height() / image.image.width());
+                    cursor.setCharFormat(picture);
+                }
+            }
+            pendingCaption = captions.value(name);
+            continue;
+        } else if (!pendingCaption.isEmpty() && block.text() == pendingCaption) {
+            format.setAlignment(Qt::AlignHCenter);
+            format.setBottomMargin(PtToLayout(10));
+            SetBlockFormat(block, format);
+            QTextCharFormat chars;
+            chars.setFontItalic(true);
+            chars.setFontPointSize(9);
+            chars.setForeground(kGrey);
+            MergeBlockChars(block, chars);
+        } else if (!block.textList() && !QTextCursor(block).currentTable()) {
+            format.setBottomMargin(PtToLayout(6));
+            SetBlockFormat(block, format);
+        }
+        pendingCaption.clear();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (code || fragment.charFormat().fontFixedPitch()) {
+                fixedPitch.append(
+                    {fragment.position(), fragment.position() + fragment.length(), code});
+            }
+        }
+    }
+    for (const Range& range : fixedPitch) {
+        QTextCharFormat chars;
+        chars.setFontFamilies({style.mono});
+        chars.setFontFixedPitch(true);
+        if (range.code) {
+            chars.setFontPointSize(kCodePt);
+        }
+        MergeCharFormat(doc, range.from, range.to, chars);
+    }
+    StyleTables(doc.rootFrame(), style);
+}
+
+void SetPage(QTextDocument& doc, QPdfWriter& writer) {
+    doc.documentLayout()->setPaintDevice(&writer);
+    doc.setPageSize(QSizeF(writer.width(), writer.height()));
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setLeftMargin(MmToLayout(kSideMm));
+    root.setRightMargin(MmToLayout(kSideMm));
+    root.setTopMargin(MmToLayout(kTopMm));
+    root.setBottomMargin(MmToLayout(kBottomMm));
+    doc.rootFrame()->setFrameFormat(root);
+}
+
+bool IsAnyChapterLabel(const QTextBlock& block) {
+    return block.next().isValid() && block.next().blockFormat().headingLevel() == 1 &&
+           block.text().startsWith(QStringLiteral("Capitolo "));
+}
+
+// A title is not left at the foot of a page, nor a picture parted from its caption.
+bool KeepsWithNext(const QTextBlock& block) {
+    return block.blockFormat().headingLevel() > 0 || IsPictureOnly(block) ||
+           IsAnyChapterLabel(block);
+}
+
+// Where the block's first line stands, from the top of the document.
+qreal LineTop(const QTextDocument& doc, const QTextBlock& block) {
+    qreal top = doc.documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+        top += layout->lineAt(0).y();
+    }
+    return top;
+}
+
+QList<ContentsEntry> CollectEntries(const QTextDocument& doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    QList<ContentsEntry> entries;
+    int chapter = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level == 1) {
+            ++chapter;
+        }
+        if (level != 1 && level != 2) {
+            continue;
+        }
+        const int page = PageOf(doc, block);
+        // A chapter is reached at its label, the line above its title.
+        const QTextBlock label = block.previous();
+        const bool labelled = level == 1 && IsAnyChapterLabel(label) && PageOf(doc, label) == page;
+        const qreal top = LineTop(doc, labelled ? label : block) - page * pageHeight;
+        entries.append({level, chapter, block.text(), page, top, 0, {}});
+    }
+    return entries;
+}
+
+void BuildToc(QTextDocument& toc, const QList<ContentsEntry>& entries, int firstBodyPage) {
+    toc.clear();
+    QTextCursor cursor(&toc);
+    cursor.beginEditBlock();
+    QTextBlockFormat heading;
+    heading.setHeadingLevel(1);
+    cursor.setBlockFormat(heading);
+    cursor.insertText(QStringLiteral("Indice"));
+    StyleHeading(toc.begin(), 1);
+    cursor.movePosition(QTextCursor::End);
+
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellPadding(PtToLayout(1.5));
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 7),
+                                      QTextLength(QTextLength::PercentageLength, 83),
+                                      QTextLength(QTextLength::PercentageLength, 10)});
+    QTextTable* table = cursor.insertTable(static_cast<int>(entries.size()), 3, format);
+    for (int row = 0; row < entries.size(); ++row) {
+        const ContentsEntry& entry = entries[row];
+        QTextCharFormat chars;
+        chars.setFontPointSize(entry.level == 1 ? 11 : kBodyPt);
+        chars.setFontWeight(entry.level == 1 ? QFont::Bold : QFont::Normal);
+        if (entry.level == 1) {
+            chars.setForeground(kInk);
+        }
+        QTextBlockFormat left;
+        left.setTopMargin(entry.level == 1 && row > 0 ? PtToLayout(7) : 0);
+        left.setLeftMargin(entry.level == 1 ? 0 : MmToLayout(2));
+        QTextBlockFormat right = left;
+        right.setAlignment(Qt::AlignRight);
+        QTextCursor number = table->cellAt(row, 0).firstCursorPosition();
+        number.setBlockFormat(left);
+        number.insertText(entry.level == 1 ? QString::number(entry.chapter) : QString(), chars);
+        QTextCursor title = table->cellAt(row, 1).firstCursorPosition();
+        title.setBlockFormat(left);
+        title.insertText(entry.text, chars);
+        QTextCursor page = table->cellAt(row, 2).firstCursorPosition();
+        page.setBlockFormat(right);
+        page.insertText(QString::number(firstBodyPage + entry.bodyPage), chars);
+    }
+    cursor.endEditBlock();
+}
+
+// Where each entry's line landed in the contents: the rows of its table, or tables once a row
+// has been moved to a new page, are the entries in order.
+void PlaceEntries(const QTextDocument& toc, QList<ContentsEntry>& entries) {
+    const qreal pageHeight = toc.pageSize().height();
+    qsizetype entry = 0;
+    for (QTextFrame* frame : toc.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<const QTextTable*>(frame);
+        for (int row = 0; table && row < table->rows() && entry < entries.size(); ++row) {
+            QRectF area;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextBlock cell = toc.findBlock(table->cellAt(row, column).firstPosition());
+                area |= toc.documentLayout()->blockBoundingRect(cell);
+            }
+            const int page = static_cast<int>(std::floor(area.top() / pageHeight));
+            entries[entry].contentsPage = page;
+            entries[entry].contentsArea = area.translated(0, -page * pageHeight);
+            ++entry;
+        }
+    }
+}
+
+}  // namespace
+
+ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer) {
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(kResolution);
+    LayOutBody(source, monoFamily, writer);
+    LayOutContents(writer);
+}
+
+void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamily,
+                            QPdfWriter& writer) {
+    // A paged layout follows every change down to the end of the document, which made the
+    // import and the styling most of the manual's build time: the pages come after the import
+    // (which would reset their margins anyway), and the styling is one edit block, one change.
+    m_body.setDefaultFont(DocumentFont());
+    m_body.setMarkdown(source.Markdown(), QTextDocument::MarkdownDialectGitHub);
+    for (const ManualImage& image : source.Images()) {
+        m_body.addResource(QTextDocument::ImageResource, QUrl(image.name), image.image);
+    }
+    SetPage(m_body, writer);
+    QTextCursor edits(&m_body);
+    edits.beginEditBlock();
+    StyleBody(m_body, source, {monoFamily, kPageWidthMm - 2 * kSideMm});
+    edits.endEditBlock();
+    // The formats changed under a layout already made; an incremental relayout has been seen to
+    // leave some list items with no lines at all, so they would never be drawn.
+    m_body.markContentsDirty(0, m_body.characterCount());
+    Paginate(m_body, KeepsWithNext);
+    m_entries = CollectEntries(m_body);
+}
+
+// The contents' own length decides where the chapters begin, which the contents list.
+void ManualBook::LayOutContents(QPdfWriter& writer) {
+    m_contents.setDefaultFont(DocumentFont());
+    int pages = 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        BuildToc(m_contents, m_entries, 2 + pages);
+        SetPage(m_contents, writer);
+        Paginate(m_contents, KeepsWithNext);
+        if (m_contents.pageCount() == pages) {
+            break;
+        }
+        pages = m_contents.pageCount();
+    }
+    PlaceEntries(m_contents, m_entries);
+}
+
+}  // namespace tarvix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTextDocument>
+
+#include "tools/manual/manual_source.h"
+
+class QPdfWriter;
+
+namespace tarvix {
+
+// A chapter or section title: where it landed in the chapters, and where its line is in the
+// contents. Pages count from 0 within their own document; lengths are the device's dots, from
+// the top of the page.
+struct ContentsEntry {
+    int level;  // 1 chapter, 2 section
+    int chapter;
+    QString text;
+    int bodyPage;
+    qreal top;  // of the title, or of its chapter's label
+    int contentsPage;
+    QRectF contentsArea;  // the whole line, from the chapter's number to the page number
+};
+
+// The manual laid out on the A4 pages of a PDF writer, which it sets up: the chapters, each from
+// a new page, and the contents listing them. The contents' page numbers count every sheet of the
+// file, the title page included, so that they match the PDF viewer's.
+class ManualBook {
+public:
+    ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer);
+
+    const QTextDocument& Body() const { return m_body; }
+    const QTextDocument& Contents() const { return m_contents; }
+    const QList<ContentsEntry>& Entries() const { return m_entries; }
+    // The sheet of the file, from 0, that shows the body's first page: the title page and the
+    // contents come before it.
+    int FirstBodySheet() const { return 1 + m_contents.pageCount(); }
+
+private:
+    void LayOutBody(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer);
+    void LayOutContents(QPdfWriter& writer);
+
+    QTextDocument m_body;
+    QTextDocument m_contents;
+    QList<ContentsEntry> m_entries;
+};
+
+}  // namespace tarvix

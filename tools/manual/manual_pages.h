@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <functional>
+
+class QTextBlock;
+class QTextDocument;
+
+namespace tarvix {
+
+// The page, from 0, on which the block's first line stands.
+int PageOf(const QTextDocument& doc, const QTextBlock& block);
+
+// Where a table row landed: the pages, from 0, of its highest and its lowest line. Tables are
+// counted from 0 in the order of the document.
+struct RowPages {
+    int table;
+    int row;
+    int first;
+    int last;
+};
+QList<RowPages> TableRowPages(const QTextDocument& doc);
+
+// Moves to the next page what must not be parted across two: a block for which keepsWithNext
+// holds, from the block after it (a run of such blocks moves as one), and a table row from
+// itself. A table whose first row would be cut starts on the next page, with the blocks that
+// keep with it; one cut further down goes on in a table of its own on the next page, under a
+// copy of its header. What is taller than a page still breaks. The document must be laid out on
+// pages (its page size set).
+void Paginate(QTextDocument& doc, const std::function<bool(const QTextBlock&)>& keepsWithNext);
+
+}  // namespace tarvix
