@@ -10,9 +10,20 @@
 
 namespace tarvix::test {
 
+// A folder of the running test's own: ctest runs tests side by side, each in a process of its
+// own, and two of them must never write the same file.
+inline std::filesystem::path TestDir() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir =
+        std::filesystem::path(TARVIX_TEST_DIR) / "files" /
+        (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "suite");
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 // A file under the test's own folder, its parent folders made; returns its path.
 inline std::string TestFile(const std::string& name, const std::string& content) {
-    const std::filesystem::path path = std::filesystem::path(TARVIX_TEST_DIR) / "files" / name;
+    const std::filesystem::path path = TestDir() / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
     return path.string();

@@ -12,6 +12,7 @@ namespace {
 
 using test::kEchoSumSource;
 using test::SuiteOf;
+using test::TestDir;
 using test::TestFile;
 
 std::unique_ptr<MachineState> Loaded(const std::string& source) {
@@ -102,8 +103,8 @@ TEST(GraderTest, OutputFloodStopsEarly) {
 // A class with one of each kind of hostile submission beside good ones.
 class ClassTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::remove_all(std::filesystem::path(TARVIX_TEST_DIR) / "files" / "class");
+    void SetUp() override {
+        std::filesystem::remove_all(TestDir() / "class");
         std::string padding;
         while (padding.size() < 1'000'000) {
             padding += "; una riga di commento lunga per fare un sorgente di un megabyte......\n";
@@ -122,10 +123,10 @@ protected:
         Add("class/rumore.axx", garbage);
         Add("class/ciclo.axx", "L: BR L\n");
         Add("class/fiume.axx", kFlood);
-        s_arguments.push_back(std::string(TARVIX_TEST_DIR) + "/files/class/manca");
+        s_arguments.push_back((TestDir() / "class" / "manca").string());
     }
 
-    static void Add(const std::string& name, const std::string& content) {
+    void Add(const std::string& name, const std::string& content) {
         const std::string path = TestFile(name, content);
         const std::string folder = std::filesystem::path(path).parent_path().string();
         const bool inFolder = name.find('/') != name.rfind('/');
@@ -143,10 +144,8 @@ protected:
             "expect_registers = { R3 = 12 }\npoints = 2\n");
     }
 
-    static std::vector<std::string> s_arguments;
+    std::vector<std::string> s_arguments;
 };
-
-std::vector<std::string> ClassTest::s_arguments;
 
 TEST_F(ClassTest, HostileSubmissionsAreReportedNotFatal) {
     const std::vector<SubmissionResult> results = GradeClass(ClassSuite(), s_arguments, {});

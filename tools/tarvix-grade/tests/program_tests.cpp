@@ -13,14 +13,14 @@ using Outcome = CommandOutcome;
 
 // The program as a teacher runs it, from the example's folder; standard error kept apart.
 Outcome RunGrade(const std::string& arguments) {
-    const std::string errors = std::string(TARVIX_TEST_DIR) + "/stderr.txt";
+    const std::string errors = (test::TestDir() / "stderr.txt").string();
     const std::string command = "cd \"" TARVIX_GRADING_EXAMPLE "\" && \"" TARVIX_GRADE_PATH "\" " +
                                 arguments + " 2>\"" + errors + "\"";
     return RunCommand(command);
 }
 
 std::string ReportFolder() {
-    return std::string(TARVIX_TEST_DIR) + "/example-report";
+    return (test::TestDir() / "example-report").string();
 }
 
 TEST(ProgramTest, GradesTheExampleClass) {
@@ -42,7 +42,7 @@ TEST(ProgramTest, GradesTheExampleClass) {
 
 TEST(ProgramTest, ExitStatuses) {
     struct Case {
-        const char* arguments;
+        std::string arguments;
         int status;
     };
     const Case cases[] = {
@@ -55,7 +55,10 @@ TEST(ProgramTest, ExitStatuses) {
         {"nessuna.toml consegne/rossi", 2},
         {"consegne/rossi/esercizio3.axx consegne/rossi", 2},
         // A report folder under a file cannot be made.
-        {"esercitazione.toml consegne/rossi -o \"" TARVIX_TEST_DIR "/stderr.txt/report\"", 3},
+        // (stderr.txt is written by the runs before this one)
+        {"esercitazione.toml consegne/rossi -o \"" +
+             (test::TestDir() / "stderr.txt" / "report").string() + "\"",
+         3},
     };
     for (const Case& c : cases) {
         // The folder first, so that a run that grades by mistake writes nothing in the sources.
