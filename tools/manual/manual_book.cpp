@@ -247,10 +247,11 @@ bool IsAnyChapterLabel(const QTextBlock& block) {
            block.text().startsWith(QStringLiteral("Capitolo "));
 }
 
-// A title is not left at the foot of a page, nor a picture parted from its caption.
+// A title is not left at the foot of a page, nor a picture parted from its caption, nor a line
+// that introduces what follows ("Le istruzioni del gruppo sono:") parted from it.
 bool KeepsWithNext(const QTextBlock& block) {
     return block.blockFormat().headingLevel() > 0 || IsPictureOnly(block) ||
-           IsAnyChapterLabel(block);
+           IsAnyChapterLabel(block) || block.text().trimmed().endsWith(QLatin1Char(':'));
 }
 
 // Where the block's first line stands, from the top of the document.

@@ -97,6 +97,14 @@ void KeepRows(const QTextDocument& doc, QTextTable* table, const KeepsWithNext& 
     const int headers = table->format().headerRowCount();
     for (int row = 0; row < table->rows(); ++row) {
         const auto [first, last] = RowRange(doc, table, row);
+        // The second row cut, or on a later page than the first: the first row would stand alone
+        // at the foot of the page under its header, so the table moves instead, where it is not
+        // at the top of a page already.
+        if (row == headers + 1 && (first != last || first > RowRange(doc, table, headers).first) &&
+            BreakBefore(table, keepsWithNext)) {
+            row = -1;
+            continue;
+        }
         if (first == last) {
             continue;
         }

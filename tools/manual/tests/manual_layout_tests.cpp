@@ -137,6 +137,8 @@ private slots:
     void rowsStayOnOnePageInTheirOrder_data();
     void rowsStayOnOnePageInTheirOrder();
     void aRowTallerThanAPageStillBreaks();
+    void noRowIsLeftAloneAtAPagesFoot_data();
+    void noRowIsLeftAloneAtAPagesFoot();
     void titlesStayWithTheTableTheyIntroduce_data();
     void titlesStayWithTheTableTheyIntroduce();
     void columnsKeepWordsWhole_data();
@@ -189,6 +191,40 @@ void ManualLayoutTests::aRowTallerThanAPageStillBreaks() {
     QCOMPARE(cut.size(), 1);
     QCOMPARE(cut[0].row, 1);  // first below the header of its own table
     QCOMPARE(BodyRows(doc), RowNames(4));
+}
+
+void ManualLayoutTests::noRowIsLeftAloneAtAPagesFoot_data() {
+    QTest::addColumn<int>("pageHeight");
+    for (int height = 150; height < 260; height += 3) {
+        QTest::addRow("page %d", height) << height;
+    }
+}
+
+// Wherever the page ends, the line that introduces a table, its header and its first two rows
+// share a page: never one row alone at the foot under its header, never the line without them.
+void ManualLayoutTests::noRowIsLeftAloneAtAPagesFoot() {
+    QFETCH(int, pageHeight);
+    QString markdown;
+    for (int paragraph = 0; paragraph < 6; ++paragraph) {
+        markdown += QStringLiteral("Un paragrafo di riempimento.\n\n");
+    }
+    markdown += QStringLiteral("Le istruzioni sono:\n\n| nome | testo |\n|---|---|\n");
+    for (int row = 0; row < 12; ++row) {
+        markdown += QStringLiteral("| riga%1 | breve |\n").arg(row);
+    }
+    QTextDocument doc;
+    Load(doc, markdown, pageHeight);
+
+    // As the manual keeps a line that ends in a colon with what it introduces.
+    Paginate(doc, [](const QTextBlock& block) {
+        return IsTitle(block) || block.text().endsWith(QLatin1Char(':'));
+    });
+
+    const QTextTable* table = Tables(doc).first();
+    const int first = PageOf(doc, doc.findBlock(table->cellAt(1, 0).firstPosition()));
+    QCOMPARE(PageOf(doc, doc.findBlock(table->cellAt(2, 0).firstPosition())), first);
+    QCOMPARE(PageOf(doc, doc.findBlock(table->firstPosition()).previous()), first);
+    QCOMPARE(BodyRows(doc), RowNames(12));
 }
 
 void ManualLayoutTests::titlesStayWithTheTableTheyIntroduce_data() {
