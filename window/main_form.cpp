@@ -94,9 +94,20 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
     if (ZoomKey(event)) {
         return true;
     }
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    // Find and go to line are the editor's own shortcuts. A key press comes here only where they
+    // did not fire: a window without a window manager gets keys without being the active one.
+    const bool inEditor = focusWidget() == Memo || Memo->isAncestorOf(focusWidget());
+    if (inEditor && modifiers == Qt::ControlModifier && event.key() == Qt::Key_F) {
+        Memo->ShowFind();
+        return true;
+    }
+    if (inEditor && modifiers == Qt::ControlModifier && event.key() == Qt::Key_G) {
+        Memo->GoToLine();
+        return true;
+    }
     // The source commands, as their buttons: nothing while a button is disabled.
     QToolButton* button = nullptr;
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier) {
         switch (event.key()) {
             case Qt::Key_O:

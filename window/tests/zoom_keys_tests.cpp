@@ -1,5 +1,7 @@
 // The zoom (keys and Ctrl+wheel) and the keys of the source commands, through the real window.
 #include <QComboBox>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -191,6 +193,29 @@ private slots:
             }
             QCOMPARE(f.Memo->toPlainText(), QString(c.withSource ? "HALT" : ""));
         }
+    }
+
+    // Without a window manager the window is never the active one and shortcuts do not fire:
+    // find and go to line still answer the key presses that reach the editor.
+    void findAndGoToLineWithoutShortcuts() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.Memo->setPlainText("LDI 1, R1\nINC R1\nHALT\n");
+        f.Memo->setFocus();
+        QApplication::setActiveWindow(nullptr);
+        QKeyEvent find(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, "f");
+        QApplication::sendEvent(f.Memo, &find);
+        auto* bar = f.Memo->findChild<QWidget*>("FindBar");
+        QVERIFY(bar != nullptr && bar->isVisible());
+
+        AnswerNextModal<QInputDialog>([](QInputDialog* dialog) {
+            dialog->setIntValue(3);
+            dialog->accept();
+        });
+        f.Memo->setFocus();
+        QKeyEvent goTo(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier, "g");
+        QApplication::sendEvent(f.Memo, &goTo);
+        QCOMPARE(f.Memo->textCursor().blockNumber(), 2);
     }
 
     // Ctrl+W on a changed source asks, as the close button does.
