@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <iterator>
 
 #include "display/register_panel.h"
@@ -32,19 +33,11 @@ constexpr QSize kUnzoomedWindow(852, 615);
 
 int NextZoom(int percent, int direction) {
     if (direction > 0) {
-        for (const int step : kZoomSteps) {
-            if (step > percent) {
-                return step;
-            }
-        }
-        return std::size(kZoomSteps) > 0 ? kZoomSteps[std::size(kZoomSteps) - 1] : percent;
+        const auto* next = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), percent);
+        return next != std::end(kZoomSteps) ? *next : kLargestZoom;
     }
-    for (auto step = std::rbegin(kZoomSteps); step != std::rend(kZoomSteps); ++step) {
-        if (*step < percent) {
-            return *step;
-        }
-    }
-    return kZoomSteps[0];
+    const auto* at = std::lower_bound(std::begin(kZoomSteps), std::end(kZoomSteps), percent);
+    return at != std::begin(kZoomSteps) ? *(at - 1) : kUnzoomed;
 }
 
 int TMainForm::Zoomed(int pixels) const {
@@ -52,7 +45,7 @@ int TMainForm::Zoomed(int pixels) const {
 }
 
 void TMainForm::SetZoom(int percent) {
-    percent = std::clamp(percent, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+    percent = std::clamp(percent, kUnzoomed, kLargestZoom);
     if (percent == m_zoom) {
         return;
     }
