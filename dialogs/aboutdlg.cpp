@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace tarvix {
@@ -67,7 +69,8 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-TAbout::TAbout(QWidget* parent) : TDialogForm(parent), m_opener(&QDesktopServices::openUrl) {
+TAbout::TAbout(QWidget* parent)
+    : TDialogForm(parent), m_opener([this](const QUrl& url) { return DesktopOpen(url); }) {
     CreateWidgets();
     ConnectWidgets();
 }
@@ -166,6 +169,33 @@ bool TAbout::ShellOpen(const QString& target) {
         return false;
     }
     return m_opener(url);
+}
+
+bool TAbout::DesktopOpen(const QUrl& url) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // QDesktopServices reports xdg-open started as opened; only xdg-open's exit status tells
+    // that no program could open the file ("no method available").
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        auto* process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        connect(process, &QProcess::finished, this,
+                [this, process, url](int code, QProcess::ExitStatus status) {
+                    if (status != QProcess::NormalExit || code != 0) {
+                        emit OpenFailed(url);
+                    }
+                    process->deleteLater();
+                });
+        process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+        if (process->waitForStarted()) {
+            return true;
+        }
+        delete process;
+        return false;
+    }
+#endif
+    return QDesktopServices::openUrl(url);
 }
 
 void TAbout::Label2Click() {

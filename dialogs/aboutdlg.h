@@ -42,9 +42,18 @@ public:
     // when the file does not exist or the desktop refused; shows nothing either way.
     bool ShellOpen(const QString& target);
 
-    // Replaces the desktop opener (QDesktopServices::openUrl), so tests launch nothing.
+    // Replaces the desktop opener (DesktopOpen), so tests launch nothing.
     void SetOpener(Opener opener);
 
+    // Hands url to the desktop's opener. Where that is xdg-open, which starts fine and fails
+    // afterwards when no program takes the file, the failure comes later as OpenFailed.
+    bool DesktopOpen(const QUrl& url);
+
+signals:
+    // An opener that had started could not open url after all.
+    void OpenFailed(const QUrl& url);
+
+public:
     void Label2Click();
     void Label5Click();
     void Label6Click();

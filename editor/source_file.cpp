@@ -106,6 +106,7 @@ SourceReadResult ReadSourceFile(const QString& path) {
         return result;
     }
     result.text = EditorTextFromSource(bytes);
+    result.bytes = bytes;
     result.ok = true;
     return result;
 }
@@ -130,6 +131,7 @@ SaveResult WriteSourceFile(const QString& path, const QString& editorText) {
         return result;
     }
     result.status = SaveStatus::Saved;
+    result.bytes = encoded.bytes;
     return result;
 }
 

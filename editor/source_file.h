@@ -45,7 +45,8 @@ EncodedSource SourceFromEditorText(const QString& editorText);
 
 struct SourceReadResult {
     bool ok = false;
-    QString text;     // editor text with "\n" line breaks
+    QString text;      // editor text with "\n" line breaks
+    QByteArray bytes;  // the file as read
     QString message;  // "Cannot open file %s" and the system's reason, when !ok
 };
 SourceReadResult ReadSourceFile(const QString& path);
@@ -58,7 +59,8 @@ enum class SaveStatus {
 struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
     UnencodableCharacter bad;
-    QString message;  // empty when saved
+    QByteArray bytes;  // what the file holds now, when saved
+    QString message;   // empty when saved
     bool Saved() const { return status == SaveStatus::Saved; }
 };
 // Writes through a temporary file renamed over the target, so a failure leaves the old file whole.

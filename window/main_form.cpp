@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -28,7 +29,12 @@ constexpr int kRowsShownAfterPC = 4;
 }  // namespace
 
 TMainForm::TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_dialogs(dialogs) {
+    : QMainWindow(parent),
+      m_state(state),
+      m_dialogs(dialogs),
+      m_recovery(std::make_unique<RecoveryFile>(
+          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+          QStringLiteral("/recovery"))) {
     CreateWidgets();
     ConnectWidgets();
     m_buffers = std::make_unique<MemoBuffers>(*Memo1, *Memo2);
@@ -66,6 +72,7 @@ void TMainForm::FormShow() {
     Panel->ResetChangeMarks();
     Panel->RefreshMachineView();
     m_dialogs.About.exec();
+    OfferRecovery();
     Memo->setFocus();
 }
 
@@ -107,6 +114,10 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
         return true;
     }
     // The source commands, as their buttons: nothing while a button is disabled.
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == Qt::Key_S) {
+        Salvaconnome1Click();
+        return true;
+    }
     QToolButton* button = nullptr;
     if (modifiers == Qt::ControlModifier) {
         switch (event.key()) {
@@ -117,6 +128,7 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
                 button = TBSave;
                 break;
             case Qt::Key_W:
+            case Qt::Key_N:  // a new text: the close command's questions, then an empty editor
                 button = TBClose;
                 break;
             default:

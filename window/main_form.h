@@ -9,6 +9,8 @@
 #include "core/history.h"
 #include "core/machine.h"
 #include "display/run_status.h"
+#include "editor/recovery_file.h"
+#include "editor/source_document.h"
 #include "editor/source_editor.h"
 #include "image/breakpoints.h"
 #include "image/image_loader.h"
@@ -18,7 +20,6 @@
 class QComboBox;
 class QKeyEvent;
 class QWheelEvent;
-class QFileDialog;
 class QLabel;
 class QListView;
 class QMenu;
@@ -73,6 +74,8 @@ public:
     static constexpr int kFullSpeedItem = 8;
     static constexpr int kFullSpeedTickMs = 1;
     static constexpr int kFullSpeedSliceMs = 15;
+    // How soon after an edit the unsaved text is safe from a crash.
+    static constexpr int kRecoveryDelayMs = 2000;
 
     TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -118,6 +121,14 @@ public:
     void TBCloseClick();
     void TBCompileClick();
     void MemoChange();
+    // "Salva con nome": the text under a name the student chooses, which becomes the current file.
+    void Salvaconnome1Click();
+    // A current file changed by another program since it was read or written is reloaded, or,
+    // with unsaved changes, the student chooses. Run when the window becomes active again and
+    // before a compile.
+    void CheckFileOnDisk();
+    // After a window that did not end cleanly: offers its unsaved text back, once.
+    void OfferRecovery();
     void Inseriscistringacomebyte1Click();
     // The success path of a compile: a fresh start of the machine and the image loaded.
     void LoadCompiledImage(const QString& imagePath);
@@ -125,7 +136,7 @@ public:
     const QString& ProgramDir() const { return m_programDir; }
     // Where the window looks for the assembler; start-up sets the executable's folder.
     void SetProgramDir(const QString& dir) { m_programDir = dir; }
-    const QString& CurrentFileName() const { return m_currentFileName; }
+    const QString& CurrentFileName() const { return m_document.FileName(); }
     bool Modified() const { return m_modified; }
 
     // The zoom, in percent of the window as built (see zoom.h).
@@ -135,6 +146,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -173,13 +185,20 @@ private:
     // The source commands.
     enum class UnsavedChanges { SaveFirst, Discard };
     bool MaybeSave(UnsavedChanges handling);
-    bool HasSavedName() const;
-    bool IsCurrentFile(const QString& fileName) const;
     void SetModified(bool modified);
-    void SetCurrentFile(const QString& fileName);
-    bool ChooseFile(bool forSaving);
-    bool SaveSource();
-    bool WriteEditorText(const QString& path);
+    // After fileName was read or written successfully: it becomes the current file.
+    void SetCurrentFile(const QString& fileName, const QByteArray& bytes);
+    void ShowFileName();
+    // The name chosen in a file dialog shown for this command only; empty when cancelled.
+    enum class FileDialogMode { Open, Save };
+    QString AskFileName(FileDialogMode mode);
+    // Where a save writes: the current file, or a name chosen (and confirmed) now.
+    enum class SaveName { Current, Ask };
+    QString SaveTarget(SaveName which);
+    bool SaveSource(SaveName which);
+    void ReloadFromDisk();
+    // Writes the unsaved text to the recovery file.
+    void KeepUnsavedText();
     QString EditorText() const;
     void SelectErrorLine(const QString& outputText);
     // The gutter's mark on the source line of the instruction at PC, while the editor holds the
@@ -189,6 +208,7 @@ private:
     // Messages.
     bool Confirm(const QString& question);
     void ShowError(const QString& body);
+    void ReportNoViewer(const QString& manual);
     void ReportError(const QString& message);
     void ShowLoadFailure(const LoadResult& result, const QString& imagePath);
 
@@ -197,11 +217,14 @@ private:
     MemoryListing m_listing;
     BreakpointList m_breakpoints;
     QString m_programDir;
-    QString m_currentFileName;
-    // The name last chosen in the file dialog: where the source is written and what a compile
-    // assembles.
-    QString m_dialogFileName;
+    // The file the editor's text was last read from or written to: what a save writes and a
+    // compile assembles.
+    SourceDocument m_document;
     bool m_modified = false;
+    bool m_checkingDisk = false;
+    std::unique_ptr<RecoveryFile> m_recovery;
+    // Runs once a little after the first unsaved edit, writing the text to m_recovery.
+    QTimer* m_recoveryTimer = nullptr;
     // The image was assembled from the editor's text, unchanged since.
     bool m_imageFromEditor = false;
     // For each address, the editor line its listing row came from (0: none); worked out when
@@ -243,7 +266,6 @@ public:
     QMenu* VaialSegnalibro1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QTimer* Timer1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
 
 private:
     QAction* m_speedLabelAction = nullptr;

@@ -223,11 +223,15 @@ QString HelpDocument(const QString& programDir) {
 
 void TMainForm::ToolButton4Click() {
     const QString manual = HelpDocument(m_programDir);
-    // A manual that nothing can open is named, so that the student can find it another way.
     if (!m_dialogs.About.ShellOpen(manual) && QFileInfo::exists(manual)) {
-        ReportError(QStringLiteral("Nessun programma di questo computer sa aprire il manuale:\n") +
-                    QDir::toNativeSeparators(manual));
+        ReportNoViewer(manual);
     }
+}
+
+void TMainForm::ReportNoViewer(const QString& manual) {
+    // A manual that nothing can open is named, so that the student can find it another way.
+    ReportError(QStringLiteral("Nessun programma di questo computer sa aprire il manuale:\n") +
+                QDir::toNativeSeparators(manual));
 }
 
 }  // namespace tarvix

@@ -1,6 +1,8 @@
 // The source commands: open, save, close, compile with the image load, and the string insertion.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include "dialogs/dialogform.h"
 #include "dialogs/dlgstringa.h"
@@ -19,6 +22,7 @@
 #include "display/register_panel.h"
 #include "editor/assembler_driver.h"
 #include "editor/error_marks.h"
+#include "editor/recent_files.h"
 #include "editor/source_alignment.h"
 #include "editor/source_file.h"
 #include "editor/string_insertion.h"
@@ -37,6 +41,13 @@ const char* const kDiscardQuestion =
 const char* const kSaveBeforeCompile = "Il sorgente deve essere salvato prima di essere compilato.";
 const char* const kOverwriteQuestion =
     "Il file specificato \u00e8 esistente.\n\r\n\rSovrascrivo il file?";
+const char* const kRecoveryQuestion =
+    "Tarvix si \u00e8 chiuso senza salvare le modifiche %1.\n\r\n\rRecupero il testo non "
+    "salvato?";
+const char* const kChangedOnDiskQuestion =
+    "Il file %1 \u00e8 stato modificato da un altro programma, ma il testo nell'editor ha "
+    "modifiche non salvate.\n\r\n\rCarico il file dal disco? (Ctrl+Z riporta il testo "
+    "dell'editor)";
 
 }  // namespace
 
@@ -66,7 +77,8 @@ void TMainForm::MemoChange() {
     m_imageFromEditor = false;
     m_lineOfAddress.clear();
     Memo->SetExecutionLine(0);
-    SetModified(true);
+    // The document knows when an undo or redo has brought the text back to what was saved.
+    SetModified(Memo->document()->isModified());
     TBClose->setEnabled(true);
     TBCompile->setEnabled(true);
     SetToolbarState(ToolbarEditing);
@@ -74,24 +86,55 @@ void TMainForm::MemoChange() {
 
 void TMainForm::SetModified(bool modified) {
     m_modified = modified;
+    // Without a no-op when equal, a set mark would lose the undo stack's saved point.
+    Memo->document()->setModified(modified);
     TBSave->setEnabled(modified);
+    if (!modified) {
+        m_recoveryTimer->stop();
+        m_recovery->Remove();
+    } else if (!m_recoveryTimer->isActive()) {
+        // Not restarted by each key, so that steady typing is kept too.
+        m_recoveryTimer->start();
+    }
 }
 
-bool TMainForm::IsCurrentFile(const QString& fileName) const {
-    return !m_currentFileName.isEmpty() && QFileInfo(fileName).absoluteFilePath() ==
-                                               QFileInfo(m_currentFileName).absoluteFilePath();
+void TMainForm::KeepUnsavedText() {
+    if (m_modified) {
+        m_recovery->Write(m_document.FileName(), EditorText());
+    }
 }
 
-bool TMainForm::HasSavedName() const {
-    return !m_currentFileName.isEmpty() && QFileInfo::exists(m_dialogFileName);
+void TMainForm::OfferRecovery() {
+    const std::optional<RecoveryFile::Text>& left = m_recovery->Left();
+    if (!left) {
+        return;
+    }
+    const QString what = left->fileName.isEmpty() ? QStringLiteral("a un testo mai salvato")
+                                                  : QStringLiteral("al file ") +
+                                                        QDir::toNativeSeparators(left->fileName);
+    if (!Confirm(QString::fromUtf8(kRecoveryQuestion).arg(what))) {
+        m_recovery->Remove();
+        return;
+    }
+    Memo->setPlainText(left->text);
+    m_document.SetName(left->fileName);
+    ShowFileName();
+    SetModified(true);
+    PageControl1->setCurrentIndex(0);
 }
 
-void TMainForm::SetCurrentFile(const QString& fileName) {
-    m_currentFileName = fileName;
-    if (fileName.isEmpty()) {
-        StatusText->clear();
+void TMainForm::SetCurrentFile(const QString& fileName, const QByteArray& bytes) {
+    m_document.SetFile(fileName, bytes);
+    AddRecentFile(fileName);
+    ShowFileName();
+}
+
+void TMainForm::ShowFileName() {
+    if (m_document.HasName()) {
+        StatusText->setText(QStringLiteral(" Filename: ") +
+                            QDir::toNativeSeparators(m_document.FileName()));
     } else {
-        StatusText->setText(QStringLiteral(" Filename: ") + QDir::toNativeSeparators(fileName));
+        StatusText->clear();
     }
 }
 
@@ -107,38 +150,81 @@ bool TMainForm::MaybeSave(UnsavedChanges handling) {
     if (handling == UnsavedChanges::Discard) {
         return Confirm(QString::fromUtf8(kDiscardQuestion));
     }
-    if (!Confirm(QString::fromUtf8(kSaveQuestion))) {
-        return false;
-    }
-    // A named source goes back to its file; an unnamed one (or one whose file is gone) is saved
-    // as the save command does, so no other file is overwritten without a question.
-    return HasSavedName() ? WriteEditorText(m_dialogFileName) : SaveSource();
+    return Confirm(QString::fromUtf8(kSaveQuestion)) && SaveSource(SaveName::Current);
 }
 
-bool TMainForm::ChooseFile(bool forSaving) {
-    OpenDialog1->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // Where the student works: beside the current source, else where the name last chosen was,
-    // else the home folder. Never the current directory, which a compile leaves at the program's.
-    const QString remembered = m_currentFileName.isEmpty() ? m_dialogFileName : m_currentFileName;
-    if (!remembered.isEmpty() && QFileInfo(remembered).absoluteDir().exists()) {
-        OpenDialog1->selectFile(remembered);
+QString TMainForm::AskFileName(FileDialogMode mode) {
+    const bool saving = mode == FileDialogMode::Save;
+    // A dialog of this command's own: nothing it was told in an earlier command can come back as
+    // a name to write to.
+    QFileDialog dialog(this, kModalDialogFlags);
+    dialog.setObjectName("OpenDialog1");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QStringLiteral("File Sorgenti Assembler (*.axx)"));
+    dialog.setDefaultSuffix(QStringLiteral("axx"));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList recent = RecentFiles();
+    const QStringList folders = FoldersOf(recent);
+    dialog.setHistory(folders);
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    for (const QString& folder : folders) {
+        places << QUrl::fromLocalFile(folder);
+    }
+    dialog.setSidebarUrls(places);
+    // Where the student works: the current file's folder, else the last file's, else the home
+    // folder; never the current directory, which a compile leaves at the program's. A new text
+    // starts with an empty name, so that no Enter can pick a file to replace.
+    const QString current = m_document.FileName();
+    if (!current.isEmpty() && QFileInfo(current).absoluteDir().exists()) {
+        dialog.setDirectory(QFileInfo(current).absoluteDir());
+        dialog.selectFile(QFileInfo(current).fileName());
+    } else if (!folders.isEmpty() && QDir(folders.first()).exists()) {
+        dialog.setDirectory(folders.first());
     } else {
-        OpenDialog1->setDirectory(QDir::home());
-        OpenDialog1->selectFile(QString());
+        dialog.setDirectory(QDir::home());
     }
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
-        return false;
+    // The file name's completion list is a popup window of its own, which Qt leaves on screen when
+    // Enter accepts the dialog while it shows; there it would take the next keys and click.
+    connect(&dialog, &QDialog::finished, this, [&dialog] {
+        for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+            if (completer->popup() != nullptr) {
+                completer->popup()->hide();
+            }
+        }
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
     }
-    m_dialogFileName = OpenDialog1->selectedFiles().first();
-    return true;
+    return dialog.selectedFiles().first();
 }
 
-bool TMainForm::WriteEditorText(const QString& path) {
-    const SaveResult saved = WriteSourceFile(path, EditorText());
+QString TMainForm::SaveTarget(SaveName which) {
+    if (which == SaveName::Current && m_document.HasName() &&
+        QFileInfo::exists(m_document.FileName())) {
+        return m_document.FileName();
+    }
+    // A new text, "Salva con nome", or a source whose file has meanwhile disappeared: the student
+    // names the file, and any file but the source's own is replaced only on a yes.
+    const QString chosen = AskFileName(FileDialogMode::Save);
+    if (chosen.isEmpty() || (QFileInfo::exists(chosen) && !m_document.IsFile(chosen) &&
+                             !Confirm(QString::fromUtf8(kOverwriteQuestion)))) {
+        return {};
+    }
+    return chosen;
+}
+
+bool TMainForm::SaveSource(SaveName which) {
+    const QString target = SaveTarget(which);
+    if (target.isEmpty()) {
+        return false;
+    }
+    const SaveResult saved = WriteSourceFile(target, EditorText());
     switch (saved.status) {
         case SaveStatus::Saved:
             SetModified(false);
+            SetCurrentFile(target, saved.bytes);
             return true;
         case SaveStatus::Unencodable:
             ShowError(saved.message);
@@ -150,36 +236,24 @@ bool TMainForm::WriteEditorText(const QString& path) {
     return false;
 }
 
-bool TMainForm::SaveSource() {
-    if (!HasSavedName()) {
-        // A cancelled dialog writes nothing and asks nothing.
-        if (!ChooseFile(true)) {
-            return false;
-        }
-        // Any file but the source's own is only replaced when the student says so, even when
-        // the source's own file has meanwhile disappeared.
-        if (QFileInfo::exists(m_dialogFileName) && !IsCurrentFile(m_dialogFileName) &&
-            !Confirm(QString::fromUtf8(kOverwriteQuestion))) {
-            return false;
-        }
-    }
-    if (!WriteEditorText(m_dialogFileName)) {
-        return false;
-    }
-    SetCurrentFile(m_dialogFileName);
-    return true;
+void TMainForm::TBSaveClick() {
+    SaveSource(SaveName::Current);
 }
 
-void TMainForm::TBSaveClick() {
-    SaveSource();
+void TMainForm::Salvaconnome1Click() {
+    SaveSource(SaveName::Ask);
 }
 
 void TMainForm::TBOpenClick() {
-    if (!MaybeSave(UnsavedChanges::SaveFirst) || !ChooseFile(false)) {
+    if (!MaybeSave(UnsavedChanges::SaveFirst)) {
+        return;
+    }
+    const QString chosen = AskFileName(FileDialogMode::Open);
+    if (chosen.isEmpty()) {
         return;
     }
     ClearBreakpointsAndBookmarks();
-    const SourceReadResult read = ReadSourceFile(m_dialogFileName);
+    const SourceReadResult read = ReadSourceFile(chosen);
     if (!read.ok) {
         ReportError(read.message);
         return;
@@ -191,7 +265,37 @@ void TMainForm::TBOpenClick() {
     RefreshMachineView();
     GoToAddress(m_state.PC);
     PageControl1->setCurrentIndex(0);
-    SetCurrentFile(m_dialogFileName);
+    SetCurrentFile(chosen, read.bytes);
+}
+
+void TMainForm::CheckFileOnDisk() {
+    if (m_checkingDisk || !m_document.ChangedOnDisk()) {
+        return;
+    }
+    // The question below takes the activation away and gives it back: once is enough.
+    m_checkingDisk = true;
+    const QString name = QDir::toNativeSeparators(m_document.FileName());
+    if (!m_modified || Confirm(QString::fromUtf8(kChangedOnDiskQuestion).arg(name))) {
+        ReloadFromDisk();
+    } else {
+        m_document.AcceptDisk();
+    }
+    m_checkingDisk = false;
+}
+
+void TMainForm::ReloadFromDisk() {
+    const SourceReadResult read = ReadSourceFile(m_document.FileName());
+    if (!read.ok) {
+        m_document.AcceptDisk();
+        ReportError(read.message);
+        return;
+    }
+    // One edit, so that Ctrl+Z gives back the text the editor held.
+    QTextCursor all(Memo->document());
+    all.select(QTextCursor::Document);
+    all.insertText(read.text);
+    SetModified(false);
+    m_document.SetFile(m_document.FileName(), read.bytes);
 }
 
 void TMainForm::TBCloseClick() {
@@ -201,7 +305,8 @@ void TMainForm::TBCloseClick() {
     Memo1->clear();
     Memo2->clear();
     m_buffers->Reset();
-    SetCurrentFile(QString());
+    m_document.Clear();
+    ShowFileName();
     Memo->clear();
     m_history.Clear();
     SetToolbarState(ToolbarNoSource);
@@ -229,19 +334,36 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from another program, which may have changed the source: after the activation, and
+    // not while a dialog of this window is being answered.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QTimer::singleShot(0, this, [this] {
+            if (QApplication::activeModalWidget() == nullptr) {
+                CheckFileOnDisk();
+            }
+        });
+    }
+}
+
 // --- Compile and load --------------------------------------------------------------------------
 
 void TMainForm::TBCompileClick() {
-    if (m_modified) {
+    // The assembler reads the file: it must hold what the editor shows.
+    CheckFileOnDisk();
+    if (m_modified || !m_document.HasName()) {
         TBSaveClick();
         // A save cancelled or failed: what the assembler would read is not this text.
-        if (m_modified) {
+        if (m_modified || !m_document.HasName()) {
+            TBPauseClick();
             ShowError(QString::fromUtf8(kSaveBeforeCompile));
+            SetToolbarState(ToolbarEditing);
             return;
         }
     }
     const CompileResult result = CompileWithAssembler(
-        m_programDir, m_dialogFileName, kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
+        m_programDir, m_document.FileName(), kAssemblerTimeoutMs, CompileWorkDir(m_programDir));
     if (result.Succeeded()) {
         Memo->ClearErrorMarks();
         LoadCompiledImage(result.imagePath);
@@ -249,6 +371,8 @@ void TMainForm::TBCompileClick() {
         ShowExecutionLine();
         return;
     }
+    // A run would go on behind the message to its halt.
+    TBPauseClick();
     PageControl1->setCurrentIndex(0);
     ShowError(result.message);
     if (result.outcome == CompileOutcome::AssemblyFailed) {

@@ -1,8 +1,6 @@
 // Building the controls, connecting them, and enabling them by state.
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialogs/aboutdlg.h"
 #include "dialogs/dialogform.h"
 #include "display/register_panel.h"
 #include "editor/source_highlighter.h"
@@ -96,13 +95,11 @@ void TMainForm::CreateWidgets() {
     Timer1->setInterval(300);
     Timer1->setTimerType(Qt::PreciseTimer);
 
-    // One file dialog for opening and saving; it remembers the name last chosen in it.
-    OpenDialog1 = new QFileDialog(this, kModalDialogFlags);
-    OpenDialog1->setObjectName("OpenDialog1");
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    OpenDialog1->setNameFilter(QStringLiteral("File Sorgenti Assembler (*.axx)"));
-    OpenDialog1->setDefaultSuffix(QStringLiteral("axx"));
+    // The unsaved text goes to the recovery file this long after the first edit not yet kept.
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setObjectName("RecoveryTimer");
+    m_recoveryTimer->setSingleShot(true);
+    m_recoveryTimer->setInterval(kRecoveryDelayMs);
 
     CreateMenus();
     SetToolbarState(ToolbarNoSource);
@@ -264,6 +261,11 @@ void TMainForm::CreateMenus() {
     QAction* insert = PopupMenu2->addAction(QStringLiteral("Inserisci stringa come byte"));
     insert->setObjectName("Inseriscistringacomebyte1");
     connect(insert, &QAction::triggered, this, &TMainForm::Inseriscistringacomebyte1Click);
+    QAction* saveAs = PopupMenu2->addAction(QStringLiteral("Salva con nome..."));
+    saveAs->setObjectName("Salvaconnome1");
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveAs->setShortcutVisibleInContextMenu(true);
+    connect(saveAs, &QAction::triggered, this, &TMainForm::Salvaconnome1Click);
 }
 
 void TMainForm::ConnectWidgets() {
@@ -282,6 +284,7 @@ void TMainForm::ConnectWidgets() {
     connect(ToolButton4, &QToolButton::clicked, this, &TMainForm::ToolButton4Click);
     connect(ComboBox1, &QComboBox::activated, this, &TMainForm::ComboBox1Change);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(m_recoveryTimer, &QTimer::timeout, this, &TMainForm::KeepUnsavedText);
     connect(Memo, &QPlainTextEdit::textChanged, this, &TMainForm::MemoChange);
     connect(LBMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(LBMemo->viewport()->mapToGlobal(at)); });
@@ -290,13 +293,10 @@ void TMainForm::ConnectWidgets() {
     // The column names stay above their columns when the rows are scrolled sideways.
     connect(LBMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { PlaceListingHeader(); });
-    // The file name's completion list is a popup window of its own, which Qt leaves on screen when
-    // Enter accepts the dialog while it shows; there it would take the next keys and click.
-    connect(OpenDialog1, &QDialog::finished, this, [this] {
-        for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
-            if (completer->popup() != nullptr) {
-                completer->popup()->hide();
-            }
+    // Only the manual is a file: the About box's links are web and mail addresses.
+    connect(&m_dialogs.About, &TAbout::OpenFailed, this, [this](const QUrl& url) {
+        if (url.isLocalFile()) {
+            ReportNoViewer(url.toLocalFile());
         }
     });
     // The window sees F8 and F9 before whichever control has the focus.

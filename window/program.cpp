@@ -20,6 +20,25 @@ QtItalianTexts::QtItalianTexts() {
     }
 }
 
+TarvixProgram::TarvixProgram() {
+    // The dialogs belong to the main window on screen: a window manager keeps them above it and
+    // minimises and restores them with it, so a modal dialog can never be lost behind or apart
+    // from the window it blocks. They stay this program's members, not the window's.
+    for (QDialog* dialog : Dialogs()) {
+        dialog->setParent(&form, dialog->windowFlags());
+    }
+}
+
+TarvixProgram::~TarvixProgram() {
+    for (QDialog* dialog : Dialogs()) {
+        dialog->setParent(nullptr);
+    }
+}
+
+std::array<QDialog*, 4> TarvixProgram::Dialogs() {
+    return {&addrInput, &dlgMsg, &inputStringa, &about};
+}
+
 QtItalianTexts::~QtItalianTexts() {
     if (m_loaded) {
         QCoreApplication::removeTranslator(&m_translator);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTranslator>
+#include <array>
 #include <memory>
 
 #include "core/machine_state.h"
@@ -34,7 +35,8 @@ private:
 // declared. The program entry, the window tests, the benchmark and the screenshot tool all start
 // the program through this one place.
 struct TarvixProgram {
-    TarvixProgram() = default;
+    TarvixProgram();
+    ~TarvixProgram();
     TarvixProgram(const TarvixProgram&) = delete;
     TarvixProgram& operator=(const TarvixProgram&) = delete;
 
@@ -48,6 +50,9 @@ struct TarvixProgram {
     TInputStringa inputStringa;
     TAbout about;
     TMainForm form{state, {addrInput, dlgMsg, inputStringa, about}};
+
+private:
+    std::array<QDialog*, 4> Dialogs();
 };
 
 }  // namespace tarvix

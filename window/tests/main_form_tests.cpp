@@ -358,6 +358,12 @@ private slots:
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         f.SetProgramDir(p->dir.filePath("no assembler here") + "/");
+        const QString source = p->dir.filePath("loop.axx");
+        QVERIFY(WriteAll(source, "HALT\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
         f.LoadCompiledImage(p->WriteImage(kLoopImage));
         f.ComboBox1->setCurrentIndex(7);
         f.TBPlayClick();
@@ -365,9 +371,16 @@ private slots:
         if (command == "edit") {
             QTest::keyClicks(f.Memo, "X");
         } else {
-            // Close asks nothing of an unmodified text; the compile reports its failure.
-            DialogScript script({DialogScript::Answer(ResultOk)});
+            // Close asks nothing of an unmodified text; the compile reports its failure, with
+            // the program already paused behind the message.
+            bool runningBehindMessage = false;
+            DialogScript script({[&](QWidget* modal) {
+                runningBehindMessage = f.Timer1->isActive();
+                static_cast<QDialog*>(modal)->done(ResultOk);
+            }});
             command == "close" ? f.TBCloseClick() : f.TBCompileClick();
+            QCOMPARE(script.Log().size(), command == "close" ? 0 : 1);
+            QVERIFY(!runningBehindMessage);
         }
         QVERIFY(!f.Timer1->isActive());
         QVERIFY(!f.TBPause->isEnabled());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tarvix {
+
+// The source files opened or saved last, newest first, kept between runs in the user's settings.
+inline constexpr int kRecentFiles = 10;
+QStringList RecentFiles();
+void AddRecentFile(const QString& path);
+
+// list with path put first (absolute, once), cut to kRecentFiles.
+QStringList WithRecentFile(QStringList list, const QString& path);
+// The folders the files are in, each once, in the files' order.
+QStringList FoldersOf(const QStringList& files);
+
+}  // namespace tarvix
