@@ -28,13 +28,16 @@ constexpr int kRowsShownAfterPC = 4;
 
 }  // namespace
 
+QString RecoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/recovery");
+}
+
 TMainForm::TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent)
     : QMainWindow(parent),
       m_state(state),
       m_dialogs(dialogs),
-      m_recovery(std::make_unique<RecoveryFile>(
-          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-          QStringLiteral("/recovery"))) {
+      m_recovery(std::make_unique<RecoveryFile>(RecoveryFolder())) {
     CreateWidgets();
     ConnectWidgets();
     m_buffers = std::make_unique<MemoBuffers>(*Memo1, *Memo2);

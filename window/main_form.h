@@ -42,6 +42,9 @@ class TAddrInput;
 class TDlgMsg;
 class TInputStringa;
 
+// Where unsaved texts are kept against a crash: the user's data folder.
+QString RecoveryFolder();
+
 // The manual the help button opens.
 QString HelpDocument(const QString& programDir);
 
@@ -138,6 +141,8 @@ public:
     void SetProgramDir(const QString& dir) { m_programDir = dir; }
     const QString& CurrentFileName() const { return m_document.FileName(); }
     bool Modified() const { return m_modified; }
+    // Where this window keeps its unsaved text against a crash.
+    const QString& RecoveryPath() const { return m_recovery->Path(); }
 
     // The zoom, in percent of the window as built (see zoom.h).
     int Zoom() const { return m_zoom; }

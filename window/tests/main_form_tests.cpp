@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 
 #include "display/register_panel.h"
 #include "window/tests/window_fixture.h"
@@ -345,6 +346,32 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 
+    // A window manager that still draws a minimise button on a dialog must not leave the main
+    // window blocked with nothing on screen: every modal window is transient for the main window,
+    // so it is minimised and brought back with it.
+    void modalWindowsBelongToTheMainWindow() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QStringList loose;
+        const auto look = [&](QWidget* modal) {
+            QWindow* window = modal->windowHandle();
+            if (window == nullptr || window->transientParent() != f.windowHandle()) {
+                loose << modal->metaObject()->className();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        };
+        DialogScript script({look, look, look, look, look});
+        f.ToolButton1Click();  // About
+        f.TBOpenClick();       // the file dialog
+        f.LoadCompiledImage(p->WriteImage(kLoopImage));
+        f.Vaiallindirizzo1Click();  // the address dialog
+        f.Inseriscistringacomebyte1Click();
+        QTest::keyClicks(f.Memo, "X");
+        f.TBCloseClick();  // the message dialog
+        QVERIFY(script.Finished());
+        QVERIFY2(loose.isEmpty(), qPrintable(loose.join(", ")));
+    }
+
     // Every command that turns the run buttons off stops a running program with them: a timer
     // left stepping behind a disabled pause button could only be stopped by F9 and a pause.
     void commandsThatTurnTheRunButtonsOffPauseTheRun_data() {
@@ -507,15 +534,27 @@ private slots:
         QCOMPARE(f.Label49->x(), before);
     }
 
-    // No PDF viewer installed: the student is told where the manual is instead of nothing.
+    // No PDF viewer installed, or an opener that starts and then finds no program for the file
+    // (xdg-open's "no method available"): the student is told where the manual is.
+    void aManualThatNothingOpensIsNamed_data() {
+        QTest::addColumn<bool>("openerStarts");
+        QTest::newRow("no opener") << false;
+        QTest::newRow("the opener fails after starting") << true;
+    }
     void aManualThatNothingOpensIsNamed() {
+        QFETCH(bool, openerStarts);
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
         const QString programDir = p->dir.filePath("bin");
         QDir().mkpath(programDir);
         QVERIFY(WriteAll(programDir + "/help.pdf", "%PDF"));
         f.SetProgramDir(programDir + "/");
-        p->about.SetOpener([](const QUrl&) { return false; });
+        p->about.SetOpener([&p, openerStarts](const QUrl& url) {
+            if (openerStarts) {
+                QTimer::singleShot(20, &p->about, [&p, url] { emit p->about.OpenFailed(url); });
+            }
+            return openerStarts;
+        });
         QString reported;
         AnswerNextModal<QMessageBox>([&reported](QMessageBox* box) {
             reported = box->text();

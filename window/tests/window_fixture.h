@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,9 +84,33 @@ inline DialogScript::Step DialogScript::Cancel() {
     return [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); };
 }
 
+// The settings and data folders of this test process alone (recent files, recovery files), so
+// that no test touches the user's own and test programs run side by side never share them.
+inline void UseTestUserFolders() {
+    static QTemporaryDir folders;
+    static const bool set = [] {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folders.filePath("data")));
+        return true;
+    }();
+    Q_UNUSED(set);
+}
+
+// A user as a test wants one: new to the program, or coming back to what an earlier run left.
+enum class UserData { Fresh, Kept };
+struct UserFolders {
+    explicit UserFolders(UserData data) {
+        UseTestUserFolders();
+        if (data == UserData::Fresh) {
+            QSettings().clear();
+            QDir(RecoveryFolder()).removeRecursively();
+        }
+    }
+};
+
 // The whole program as main() builds it, shown, with the start-up About box answered.
-struct Program : TarvixProgram {
-    Program() {
+struct Program : UserFolders, TarvixProgram {
+    explicit Program(UserData data = UserData::Fresh) : UserFolders(data) {
         about.SetOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
