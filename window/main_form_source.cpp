@@ -331,6 +331,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     Timer1->stop();
+    // The student chose to discard what was not saved: nothing to offer at the next start.
+    m_recoveryTimer->stop();
+    m_recovery->Remove();
     event->accept();
 }
 

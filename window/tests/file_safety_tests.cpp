@@ -387,6 +387,14 @@ private slots:
             second->form.TBCloseClick();
         }
         QVERIFY(!QFile::exists(second->form.RecoveryPath()));
+        // Discarded by closing the window.
+        QTest::keyClicks(second->form.Memo, "ANCORA");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(second->form.RecoveryPath()), 5000);
+        {
+            DialogScript script({DialogScript::Answer(ResultOk)});
+            QVERIFY(second->form.close());
+        }
+        QVERIFY(!QFile::exists(second->form.RecoveryPath()));
         second.reset();
 
         // The first window ends without being closed, as in a crash: its text stays on disk, and
