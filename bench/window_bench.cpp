@@ -18,7 +18,8 @@
 
 #include "core/string_buffers.h"
 #include "image/image_loader.h"
-#include "window/memo_buffers.h"
+#include "session/session_buffers.h"
+#include "window/buffer_boxes.h"
 #include "window/program.h"
 
 namespace {
@@ -200,9 +201,11 @@ int main(int argc, char* argv[]) {
     timeFullSpeed("memory_loop.exx");
 
     // Reading input: one character at a time from the front of the shown input box, the caret
-    // left at the end as a paste leaves it. In lines, a read must cost the same whatever the size
-    // of the input; on one long line, the box lays that line out again after every change.
-    MemoBuffers buffers(*form.Memo1, *form.Memo2);
+    // left at the end as a paste leaves it, each read shown in the box as a step shows it. In
+    // lines, a read must cost the same whatever the size of the input; on one long line, the box
+    // lays that line out again after every change.
+    SessionBuffers buffers;
+    BufferBoxes boxes(buffers, *form.Memo1, *form.Memo2);
     IoChannel io(*bare, buffers);
     auto timeReads = [&](const char* what, int size, int lineLength, int reads) {
         QString input;
@@ -218,7 +221,9 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < reads; ++i) {
             QElapsedTimer timer;
             timer.start();
+            boxes.TakeTyped();
             io.ReadInput(false);
+            boxes.Show();
             QApplication::processEvents();
             t.push_back(timer.nsecsElapsed() / 1e6);
         }

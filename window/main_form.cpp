@@ -33,17 +33,16 @@ QString RecoveryFolder() {
            QStringLiteral("/recovery");
 }
 
-TMainForm::TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent)
+TMainForm::TMainForm(MachineSession& session, Dialogs dialogs, QWidget* parent)
     : QMainWindow(parent),
-      m_state(state),
+      m_session(session),
+      m_state(session.State()),
       m_dialogs(dialogs),
       m_recovery(std::make_unique<RecoveryFile>(RecoveryFolder())) {
     CreateWidgets();
     ConnectWidgets();
-    m_buffers = std::make_unique<MemoBuffers>(*Memo1, *Memo2);
-    m_io = std::make_unique<IoChannel>(m_state, *m_buffers);
-    m_machine = std::make_unique<Machine>(m_state, *m_io, *this);
-    m_machine->SetHistory(&m_history);
+    m_buffers = std::make_unique<BufferBoxes>(m_session.Buffers(), *Memo1, *Memo2);
+    m_session.SetHaltListener([this] { HaltExecuted(); });
 }
 
 TMainForm::~TMainForm() {
@@ -71,7 +70,7 @@ void TMainForm::FormShow() {
     }
     ResetStartUpRegisters(m_state);
     m_state.StartAddress = m_state.PC;
-    m_breakpoints.Clear();
+    m_session.Breakpoints().Clear();
     Panel->ResetChangeMarks();
     Panel->RefreshMachineView();
     m_dialogs.About.exec();
@@ -161,32 +160,23 @@ bool TMainForm::FormKeyDown(int key) {
     return true;
 }
 
-void TMainForm::RebuildListingRow(std::uint16_t address) {
-    m_listing.RebuildListingRow(address);
-}
-
-void TMainForm::ListingRowRestored(std::uint16_t address) {
-    m_listing.RestoreListingRow(address);
-}
-
 void TMainForm::HaltExecuted() {
-    m_halted = true;
     TBPauseClick();
-    SetRunStatus(RunStatus::Halted, m_state.PC);
 }
 
 void TMainForm::ExecuteStep() {
-    m_halted = false;
-    m_machine->Step();
+    m_buffers->TakeTyped();
+    m_session.Step();
     RefreshMachineView();
     SelectPCRow();
     UpdateStepBackButton();
 }
 
 void TMainForm::SelectPCRow() {
-    if (m_state.PC < m_listing.RowCount()) {
+    const int rows = m_session.Listing().RowCount();
+    if (m_state.PC < rows) {
         // The next instructions stay in sight below PC's row, not cut off at the bottom edge.
-        const int ahead = std::min<int>(m_state.PC + kRowsShownAfterPC, m_listing.RowCount() - 1);
+        const int ahead = std::min<int>(m_state.PC + kRowsShownAfterPC, rows - 1);
         LBMemo->scrollTo(m_model->index(ahead), QAbstractItemView::EnsureVisible);
         const QModelIndex row = m_model->index(m_state.PC);
         LBMemo->setCurrentIndex(row);
@@ -196,6 +186,8 @@ void TMainForm::SelectPCRow() {
 
 void TMainForm::RefreshMachineView() {
     Panel->RefreshMachineView();
+    m_buffers->Show();
+    ShowRunStatus();
     ShowExecutionLine();
 }
 

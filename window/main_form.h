@@ -6,16 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/history.h"
-#include "core/machine.h"
-#include "display/run_status.h"
 #include "editor/recovery_file.h"
 #include "editor/source_document.h"
 #include "editor/source_editor.h"
-#include "image/breakpoints.h"
-#include "image/image_loader.h"
-#include "image/memory_listing.h"
-#include "window/memo_buffers.h"
+#include "session/machine_session.h"
+#include "window/buffer_boxes.h"
 
 class QComboBox;
 class QKeyEvent;
@@ -67,7 +62,7 @@ inline constexpr int ToolbarRunnable = 2;  // an image loaded: the run commands 
 // cycle), main_form_widgets.cpp (building, connecting and enabling the controls),
 // main_form_run.cpp (run control, listing navigation, about and help), main_form_source.cpp (the
 // source commands, the compile and the image load), main_form_zoom.cpp (the zoom).
-class TMainForm : public QMainWindow, public MachineObserver {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -80,7 +75,7 @@ public:
     // How soon after an edit the unsaved text is safe from a crash.
     static constexpr int kRecoveryDelayMs = 2000;
 
-    TMainForm(MachineState& state, Dialogs dialogs, QWidget* parent = nullptr);
+    TMainForm(MachineSession& session, Dialogs dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Handlers are public so that tests drive the window as a user does.
@@ -109,10 +104,10 @@ public:
     void Vaiallindirizzo1Click();
     void BreakPointToggle1Click();
     void GoToAddress(int address);
-    bool IsBreakpoint(int index) const { return m_breakpoints.IsBreakpoint(index); }
+    bool IsBreakpoint(int index) const { return m_session.Breakpoints().IsBreakpoint(index); }
     int SelectedRow() const;
-    const BreakpointList& Breakpoints() const { return m_breakpoints; }
-    MemoryListing& Listing() { return m_listing; }
+    const BreakpointList& Breakpoints() const { return m_session.Breakpoints(); }
+    MemoryListing& Listing() { return m_session.Listing(); }
 
     // About and help.
     void ToolButton1Click();
@@ -159,9 +154,8 @@ private:
     bool FormKeyDown(int key);
     // Ctrl+O, Ctrl+S, Ctrl+W, F5 and the zoom keys; true when the key was one of them.
     bool CommandKey(const QKeyEvent& event);
-    void RebuildListingRow(std::uint16_t address) override;
-    void ListingRowRestored(std::uint16_t address) override;
-    void HaltExecuted() override;
+    // A HALT ended the run, from inside the command that executed it.
+    void HaltExecuted();
 
     // Building and connecting the controls.
     void CreateWidgets();
@@ -185,6 +179,7 @@ private:
     void UpdateStepBackButton();
     void RunFullSpeedSlice();
     void SetRunStatus(RunStatus status, std::uint16_t address);
+    void ShowRunStatus();
     void ClearBreakpointsAndBookmarks();
 
     // The source commands.
@@ -217,10 +212,9 @@ private:
     void ReportError(const QString& message);
     void ShowLoadFailure(const LoadResult& result, const QString& imagePath);
 
+    MachineSession& m_session;
     MachineState& m_state;
     Dialogs m_dialogs;
-    MemoryListing m_listing;
-    BreakpointList m_breakpoints;
     QString m_programDir;
     // The file the editor's text was last read from or written to: what a save writes and a
     // compile assembles.
@@ -236,8 +230,6 @@ private:
     // first needed after a compile.
     std::vector<int> m_lineOfAddress;
     bool m_shown = false;
-    // The last instruction executed was a HALT.
-    bool m_halted = false;
 
 public:
     // Controls, under the names the rest of the system knows them by.
@@ -286,11 +278,7 @@ private:
     QSize m_unzoomedSize;
     // Wheel turns not yet a whole notch.
     int m_wheelZoom = 0;
-    std::unique_ptr<MemoBuffers> m_buffers;
-    std::unique_ptr<IoChannel> m_io;
-    std::unique_ptr<Machine> m_machine;
-    // The instructions executed since the load, for stepping back.
-    ExecutionHistory m_history;
+    std::unique_ptr<BufferBoxes> m_buffers;
 };
 
 }  // namespace tarvix

@@ -1,7 +1,6 @@
 // Run control, the listing's navigation with its breakpoints and bookmarks, about and help.
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -20,28 +19,28 @@ namespace tarvix {
 
 void TMainForm::TBPlaySingleClick() {
     ExecuteStep();
-    if (!m_halted && !Timer1->isActive()) {
+    if (!m_session.Halted() && !Timer1->isActive()) {
         SetRunStatus(RunStatus::Paused, m_state.PC);
     }
 }
 
 void TMainForm::TBStepBackClick() {
-    if (m_history.Empty()) {
+    if (!m_session.CanStepBack()) {
         return;
     }
     TBPauseClick();  // going back and on at once would undo nothing
-    m_machine->StepBack();
+    m_buffers->TakeTyped();
+    m_session.StepBack();
     // The panel compares with what it showed, the state after the instruction: what the undo
     // changed shows as a step's changes do.
     RefreshMachineView();
     SelectPCRow();
     UpdateStepBackButton();
-    SetRunStatus(RunStatus::SteppedBack, m_state.PC);
 }
 
 void TMainForm::UpdateStepBackButton() {
     // With the other run commands, and only while there is something to undo.
-    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && !m_history.Empty());
+    TBStepBack->setEnabled(TBPlaySingle->isEnabled() && m_session.CanStepBack());
 }
 
 void TMainForm::TBPlayClick() {
@@ -86,39 +85,30 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::RunFullSpeedSlice() {
-    // Instructions between two looks at the clock: far under a millisecond.
-    constexpr std::uint64_t kInstructionsPerLook = 4096;
-    const AddressSet& breakpoints = m_breakpoints.Addresses();
-    QElapsedTimer slice;
-    slice.start();
-    bool goOn = true;
-    // The listing hears of the slice's writes once, as one range, when the slice is over.
-    m_listing.HoldNotices();
-    while (goOn && slice.elapsed() < kFullSpeedSliceMs) {
-        m_machine->Run(kInstructionsPerLook, &breakpoints);
-        goOn = m_machine->LastRunEnd() == RunEnd::StepLimit;
+    m_buffers->TakeTyped();
+    // The panel's colours show what the slice's last instruction changed, as after a step.
+    switch (m_session.RunSlice(std::chrono::milliseconds(kFullSpeedSliceMs),
+                               [this] { Panel->ResetChangeMarks(); })) {
+        case MachineSession::SliceEnd::GoOn:
+        case MachineSession::SliceEnd::Halted:  // the halt paused the run
+            break;
+        case MachineSession::SliceEnd::Breakpoint:
+            TBPauseClick();
+            SetRunStatus(RunStatus::AtBreakpoint, m_state.PC);
+            break;
     }
-    m_listing.ReleaseNotices();
-    if (m_machine->LastRunEnd() == RunEnd::Halted) {
-        RefreshMachineView();  // the halt paused the run; the panel catches up
-        SelectPCRow();
-        return;
-    }
-    if (m_machine->LastRunEnd() == RunEnd::StopAddress || breakpoints.Contains(m_state.PC)) {
-        TBPauseClick();
-        SetRunStatus(RunStatus::AtBreakpoint, m_state.PC);
-        RefreshMachineView();
-        SelectPCRow();
-        return;
-    }
-    // The slice's last instruction is taken as a step, so that the panel's colours show what it
-    // changed, as after a step.
-    Panel->ResetChangeMarks();
-    ExecuteStep();
+    RefreshMachineView();
+    SelectPCRow();
+    UpdateStepBackButton();
 }
 
 void TMainForm::SetRunStatus(RunStatus status, std::uint16_t address) {
-    const std::string text = RunStatusText(status, address);
+    m_session.SetStatus(status, address);
+    ShowRunStatus();
+}
+
+void TMainForm::ShowRunStatus() {
+    const std::string text = m_session.StatusText();
     StatusRun->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -146,7 +136,7 @@ int TMainForm::SelectedRow() const {
 }
 
 void TMainForm::GoToAddress(int address) {
-    if (address < 0 || address >= m_listing.RowCount()) {
+    if (address < 0 || address >= m_session.Listing().RowCount()) {
         LBMemo->clearSelection();
         LBMemo->setCurrentIndex(QModelIndex());
         return;
@@ -157,7 +147,7 @@ void TMainForm::GoToAddress(int address) {
 }
 
 void TMainForm::BreakPointToggle1Click() {
-    m_breakpoints.Toggle(SelectedRow());
+    m_session.Breakpoints().Toggle(SelectedRow());
     LBMemo->viewport()->update();
 }
 
@@ -179,7 +169,7 @@ void TMainForm::AggiungiSegnalibro1Click() {
 }
 
 void TMainForm::ClearBreakpointsAndBookmarks() {
-    m_breakpoints.Clear();
+    m_session.Breakpoints().Clear();
     for (QAction* entry : VaialSegnalibro1->actions()) {
         VaialSegnalibro1->removeAction(entry);
         if (entry->menu() != nullptr) {

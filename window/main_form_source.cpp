@@ -302,24 +302,17 @@ void TMainForm::TBCloseClick() {
     if (!MaybeSave(UnsavedChanges::Discard)) {
         return;
     }
-    Memo1->clear();
-    Memo2->clear();
-    m_buffers->Reset();
+    TBPauseClick();
+    m_session.Close();
     m_document.Clear();
     ShowFileName();
     Memo->clear();
-    m_history.Clear();
     SetToolbarState(ToolbarNoSource);
-    SetRunStatus(RunStatus::None, 0);
     ClearBreakpointsAndBookmarks();
     SetModified(false);
-    m_state.R.fill(0);
-    ResetStartUpRegisters(m_state);
     Panel->LastShown().SP = m_state.SP;
-    m_state.StartAddress = 0;
     Panel->ResetChangeMarks();
     RefreshMachineView();
-    m_listing.Clear();
     GoToAddress(m_state.PC);
     PageControl1->setCurrentIndex(0);
 }
@@ -395,7 +388,8 @@ void TMainForm::SelectErrorLine(const QString& outputText) {
 }
 
 void TMainForm::ShowExecutionLine() {
-    if (!m_imageFromEditor || !m_listing.HasRows()) {
+    const MemoryListing& listing = m_session.Listing();
+    if (!m_imageFromEditor || !listing.HasRows()) {
         Memo->SetExecutionLine(0);
         return;
     }
@@ -403,8 +397,8 @@ void TMainForm::ShowExecutionLine() {
         // The rows that carry source text, in address order, against the editor's lines.
         std::vector<std::uint16_t> addresses;
         std::vector<std::string> texts;
-        for (int address = 0; address < m_listing.RowCount(); ++address) {
-            std::string text = m_listing.ListingText(static_cast<std::uint16_t>(address));
+        for (int address = 0; address < listing.RowCount(); ++address) {
+            std::string text = listing.ListingText(static_cast<std::uint16_t>(address));
             if (!text.empty()) {
                 addresses.push_back(static_cast<std::uint16_t>(address));
                 texts.push_back(std::move(text));
@@ -429,12 +423,9 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
     m_imageFromEditor = false;
     m_lineOfAddress.clear();
     ClearBreakpointsAndBookmarks();
-    m_history.Clear();
-    ResetStartUpRegisters(m_state);
+    const LoadResult result =
+        m_session.Load(std::filesystem::path(QDir::toNativeSeparators(imagePath).toStdU16String()));
     Panel->LastShown().SP = m_state.SP;
-    const LoadResult result = LoadExecutableImage(
-        std::filesystem::path(QDir::toNativeSeparators(imagePath).toStdU16String()), m_state,
-        m_listing);
     GoToAddress(m_state.PC);
     if (!result.Ok()) {
         ShowLoadFailure(result, imagePath);

@@ -201,9 +201,9 @@ QWidget* TMainForm::CreateLeftPanel() {
     LBMemo->setToolTip(QString::fromUtf8(kListingHint));
     LBMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     LBMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_model = new ListingModel(m_listing, m_state, this);
+    m_model = new ListingModel(m_session.Listing(), m_state, this);
     LBMemo->setModel(m_model);
-    m_listingDelegate = new ListingDelegate(m_breakpoints, BreakpointGlyph(16), LBMemo);
+    m_listingDelegate = new ListingDelegate(m_session.Breakpoints(), BreakpointGlyph(16), LBMemo);
     LBMemo->setItemDelegate(m_listingDelegate);
     listingLayout->addWidget(m_listingHeader);
     listingLayout->addWidget(LBMemo, 1);

@@ -45,11 +45,13 @@ struct TarvixProgram {
     // 64 KiB of memory: kept off the stack.
     std::unique_ptr<MachineState> machineState = std::make_unique<MachineState>();
     MachineState& state = *machineState;
+    // One student's machine and its run control, on that state.
+    MachineSession session{state};
     TAddrInput addrInput;
     TDlgMsg dlgMsg;
     TInputStringa inputStringa;
     TAbout about;
-    TMainForm form{state, {addrInput, dlgMsg, inputStringa, about}};
+    TMainForm form{session, {addrInput, dlgMsg, inputStringa, about}};
 
 private:
     std::array<QDialog*, 4> Dialogs();

@@ -1,4 +1,4 @@
-#include "display/run_status.h"
+#include "session/run_status.h"
 
 #include "core/hex_text.h"
 

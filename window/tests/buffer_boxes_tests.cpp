@@ -3,11 +3,52 @@
 #include <vector>
 
 #include "core/io_channel.h"
-#include "window/memo_buffers.h"
+#include "session/session_buffers.h"
+#include "window/buffer_boxes.h"
 
 namespace tarvix {
 
 namespace {
+
+// The session's buffers as the machine uses them, with the boxes brought up to date around every
+// call as the window does around every command: typed text handed over before, the boxes
+// written after.
+class ShownBuffers : public CharacterBuffers {
+public:
+    ShownBuffers(QPlainTextEdit& input, QPlainTextEdit& output)
+        : m_boxes(m_session, input, output) {}
+
+    std::size_t InputSize() const override { return Typed().InputSize(); }
+    std::uint8_t InputAt(std::size_t index) const override { return Typed().InputAt(index); }
+    std::size_t InputCaret() const override { return Typed().InputCaret(); }
+    void TakeInput(std::size_t count, std::size_t caret) override {
+        Typed().TakeInput(count, caret);
+        m_boxes.Show();
+    }
+    void AppendOutput(std::uint8_t character) override {
+        Typed().AppendOutput(character);
+        m_boxes.Show();
+    }
+    void PutBackInput(const std::uint8_t* characters, std::size_t count,
+                      std::size_t caret) override {
+        Typed().PutBackInput(characters, count, caret);
+        m_boxes.Show();
+    }
+    std::size_t OutputMark() const override { return Typed().OutputMark(); }
+    void RestoreOutput(std::size_t mark) override {
+        Typed().RestoreOutput(mark);
+        m_boxes.Show();
+    }
+
+private:
+    SessionBuffers& Typed() const {
+        m_boxes.TakeTyped();
+        return m_session;
+    }
+
+    mutable SessionBuffers m_session;
+    mutable BufferBoxes m_boxes;
+};
 
 // Two text boxes as the window's buffers, and the machine's channel over them.
 struct Boxes {
@@ -15,13 +56,13 @@ struct Boxes {
     QPlainTextEdit input;
     QPlainTextEdit output;
     MachineState state;
-    MemoBuffers buffers{input, output};
+    ShownBuffers buffers{input, output};
     IoChannel io{state, buffers};
 };
 
 }  // namespace
 
-class MemoBuffersTest : public QObject {
+class BufferBoxesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -151,5 +192,5 @@ private slots:
 
 }  // namespace tarvix
 
-QTEST_MAIN(tarvix::MemoBuffersTest)
-#include "memo_buffers_tests.moc"
+QTEST_MAIN(tarvix::BufferBoxesTest)
+#include "buffer_boxes_tests.moc"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/run_status.h"
+#include "session/run_status.h"
 
 namespace tarvix {
 namespace {

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/history.h"
+#include "core/io_channel.h"
+#include "core/machine.h"
+#include "core/machine_state.h"
+#include "image/breakpoints.h"
+#include "image/image_loader.h"
+#include "image/memory_listing.h"
+#include "session/run_status.h"
+#include "session/session_buffers.h"
+
+namespace tarvix {
+
+// One student's machine and its run control, the same for every front end: the machine state,
+// both character buffers, the history for stepping back, the breakpoints, the listing rows and
+// what the machine is doing. A front end reads its controls, calls a command here and redraws
+// what changed: the listing tells its observer of each rebuilt row, the buffers keep their
+// changes (SessionBuffers::TakeChanges), the registers carry their change marks.
+//
+// Continuous runs are driven by the front end's clock: at a timed speed one Step a tick; at full
+// speed one RunSlice a tick.
+class MachineSession : private MachineObserver {
+public:
+    // The state lives as long as the program; the session works on it.
+    explicit MachineSession(MachineState& state);
+    ~MachineSession() override;
+    MachineSession(const MachineSession&) = delete;
+    MachineSession& operator=(const MachineSession&) = delete;
+
+    MachineState& State() { return m_state; }
+    const MachineState& State() const { return m_state; }
+    MemoryListing& Listing() { return m_listing; }
+    const MemoryListing& Listing() const { return m_listing; }
+    BreakpointList& Breakpoints() { return m_breakpoints; }
+    const BreakpointList& Breakpoints() const { return m_breakpoints; }
+    SessionBuffers& Buffers() { return m_buffers; }
+    const ExecutionHistory& History() const { return m_history; }
+    bool CanStepBack() const { return !m_history.Empty(); }
+
+    // What the machine is doing, and the status line that says so.
+    RunStatus Status() const { return m_status; }
+    std::uint16_t StatusAddress() const { return m_statusAddress; }
+    std::string StatusText() const { return RunStatusText(m_status, m_statusAddress); }
+    void SetStatus(RunStatus status, std::uint16_t address);
+    // The last instruction executed was a HALT.
+    bool Halted() const { return m_halted; }
+
+    // Told when a HALT ends a run, from inside the command that executed it.
+    void SetHaltListener(std::function<void()> listener) { m_haltListener = std::move(listener); }
+
+    // A fresh start of the machine (PC, IR, SP as at start-up) and the image loaded: breakpoints
+    // and history cleared. On success the machine waits at the start address.
+    LoadResult Load(const std::filesystem::path& image);
+    // One instruction.
+    void Step();
+    // Undoes the newest instruction; false when there is none.
+    bool StepBack();
+
+    // How a slice of a full-speed run ended.
+    enum class SliceEnd {
+        GoOn,        // time is up: the last instruction was executed as a step
+        Halted,      // a HALT ended the run
+        Breakpoint,  // PC reached a breakpoint; the instruction there did not run
+    };
+    // Runs at full speed for about budget, then the last instruction as a step, so that its
+    // changes show as a step's do: beforeLastStep is called just before it (a front end forgets
+    // the slice's changes there). The listing hears of the slice's writes once, as a range.
+    SliceEnd RunSlice(std::chrono::milliseconds budget,
+                      const std::function<void()>& beforeLastStep = {});
+
+    // The reset command: PC back at the start address, nothing else changed.
+    void ResetToStart();
+    // The close command's part: registers, PC, IR, SP and the start address back to start-up,
+    // buffers, breakpoints, history and listing empty; memory and flags stay.
+    void Close();
+
+    // Instructions a full-speed slice runs between two looks at the clock: far under a
+    // millisecond.
+    static constexpr std::uint64_t kInstructionsPerLook = 4096;
+
+private:
+    void RebuildListingRow(std::uint16_t address) override;
+    void ListingRowRestored(std::uint16_t address) override;
+    void HaltExecuted() override;
+
+    MachineState& m_state;
+    SessionBuffers m_buffers;
+    IoChannel m_io{m_state, m_buffers};
+    MemoryListing m_listing;
+    BreakpointList m_breakpoints;
+    ExecutionHistory m_history;
+    Machine m_machine{m_state, m_io, *this};
+    RunStatus m_status = RunStatus::None;
+    std::uint16_t m_statusAddress = 0;
+    bool m_halted = false;
+    std::function<void()> m_haltListener;
+};
+
+}  // namespace tarvix
