@@ -100,7 +100,8 @@ case "${1:-}" in
         install_missing
         build_all
         cd "$build"
-        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+        # A test that hangs is killed and reported, never left to stop CI.
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
         ;;
     build)
         install_missing
@@ -115,7 +116,7 @@ case "${1:-}" in
         cmake --build "$sanitized" -j2
         cd "$sanitized"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+            QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 1200
         ;;
     package)
         install_missing

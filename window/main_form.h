@@ -52,9 +52,11 @@ struct Dialogs {
 };
 
 // The tool bar's states, as SetToolbarState takes them.
-inline constexpr int ToolbarNoSource = 0;  // nothing to save, close or compile; nothing to run
-inline constexpr int ToolbarEditing = 1;   // a source in the editor, no image to run
-inline constexpr int ToolbarRunnable = 2;  // an image loaded: the run commands are on
+enum class ToolbarState {
+    NoSource,  // nothing to save, close or compile; nothing to run
+    Editing,   // a source in the editor, no image to run
+    Runnable,  // an image loaded: the run commands are on
+};
 
 // The main window: tool bar, source editor and memory listing, register panel and buffers.
 // Handlers are named after their control and stay short; the work is done by the machine, the
@@ -86,7 +88,7 @@ public:
     void RefreshMachineView();
 
     // The controls' states.
-    void SetToolbarState(int state);
+    void SetToolbarState(ToolbarState state);
 
     // Run control.
     void TBPlaySingleClick();

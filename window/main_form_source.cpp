@@ -81,7 +81,7 @@ void TMainForm::MemoChange() {
     SetModified(Memo->document()->isModified());
     TBClose->setEnabled(true);
     TBCompile->setEnabled(true);
-    SetToolbarState(ToolbarEditing);
+    SetToolbarState(ToolbarState::Editing);
 }
 
 void TMainForm::SetModified(bool modified) {
@@ -307,7 +307,7 @@ void TMainForm::TBCloseClick() {
     m_document.Clear();
     ShowFileName();
     Memo->clear();
-    SetToolbarState(ToolbarNoSource);
+    SetToolbarState(ToolbarState::NoSource);
     ClearBreakpointsAndBookmarks();
     SetModified(false);
     Panel->LastShown().SP = m_state.SP;
@@ -354,7 +354,7 @@ void TMainForm::TBCompileClick() {
         if (m_modified || !m_document.HasName()) {
             TBPauseClick();
             ShowError(QString::fromUtf8(kSaveBeforeCompile));
-            SetToolbarState(ToolbarEditing);
+            SetToolbarState(ToolbarState::Editing);
             return;
         }
     }
@@ -375,7 +375,7 @@ void TMainForm::TBCompileClick() {
         Memo->SetErrorMarks(ParseErrorMarks(result.outputText));
         SelectErrorLine(result.outputText);
     }
-    SetToolbarState(ToolbarEditing);
+    SetToolbarState(ToolbarState::Editing);
 }
 
 void TMainForm::SelectErrorLine(const QString& outputText) {
@@ -436,7 +436,7 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
     RefreshMachineView();
     GoToAddress(m_state.PC);
     PageControl1->setCurrentIndex(1);
-    SetToolbarState(ToolbarRunnable);
+    SetToolbarState(ToolbarState::Runnable);
     SetRunStatus(RunStatus::Paused, m_state.PC);
 }
 

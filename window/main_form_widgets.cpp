@@ -102,7 +102,7 @@ void TMainForm::CreateWidgets() {
     m_recoveryTimer->setInterval(kRecoveryDelayMs);
 
     CreateMenus();
-    SetToolbarState(ToolbarNoSource);
+    SetToolbarState(ToolbarState::NoSource);
     // Every size and font that the zoom scales is set there, at 100% as built.
     ApplyZoom();
     resize(minimumSize());
@@ -313,16 +313,13 @@ void TMainForm::ShowSpeedControls(bool shown) {
     ComboBox1->setVisible(shown);
 }
 
-void TMainForm::SetToolbarState(int state) {
-    if (state < ToolbarNoSource || state > ToolbarRunnable) {
-        return;
-    }
-    if (state == ToolbarNoSource) {
+void TMainForm::SetToolbarState(ToolbarState state) {
+    if (state == ToolbarState::NoSource) {
         TBClose->setEnabled(false);
         TBSave->setEnabled(false);
         TBCompile->setEnabled(false);
     }
-    const bool runnable = state == ToolbarRunnable;
+    const bool runnable = state == ToolbarState::Runnable;
     for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {
         button->setEnabled(runnable);
     }

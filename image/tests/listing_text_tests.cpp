@@ -16,6 +16,9 @@ TEST(ListingTextTest, ByteColumns) {
         {0xFFFF, 0xFF, "FFFF  FF  11111111  255  ."}, {0x0ABC, 0x20, "0ABC  20  00100000   32   "},
         {0x1000, 0x7E, "1000  7E  01111110  126  ~"}, {0x1000, 0x7F, "1000  7F  01111111  127  ."},
         {0x1000, 0x80, "1000  80  10000000  128  ."}, {0x1000, 0x09, "1000  09  00001001    9  ."},
+        // Where the decimal field gains a digit.
+        {0x1000, 0x0A, "1000  0A  00001010   10  ."}, {0x1000, 0x63, "1000  63  01100011   99  c"},
+        {0x1000, 0x64, "1000  64  01100100  100  d"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatByteColumns(c.address, c.byte), c.columns);

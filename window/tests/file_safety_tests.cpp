@@ -454,7 +454,7 @@ private slots:
         // Asked once: coming back again with nothing new asks nothing more.
         QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(&f);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(script.Log().size(), steps.size());
         if (modified && answer == ResultOk) {
             PressCtrl(f, Qt::Key_Z);

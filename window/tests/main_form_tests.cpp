@@ -485,7 +485,8 @@ private slots:
         f.LoadCompiledImage(p->WriteImage(kLoopImage));
         f.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
         f.TBPlayClick();
-        QTest::qWait(50);
+        // Some slices, not the whole run.
+        QTRY_VERIFY(p->session.History().Size() > 100'000);
         QVERIFY(f.Timer1->isActive());
         QTest::mouseClick(f.TBPause, Qt::LeftButton);
         QVERIFY(!f.Timer1->isActive());

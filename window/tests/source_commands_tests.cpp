@@ -480,7 +480,8 @@ private slots:
         // Over a timed run and its pause too, and a compile forgets it all.
         f.ComboBox1->setCurrentIndex(7);
         f.TBPlayClick();
-        QTest::qWait(120);
+        const std::size_t stepped = p->session.History().Size();
+        QTRY_VERIFY(p->session.History().Size() >= stepped + 3);
         f.TBPauseClick();
         QVERIFY(f.TBStepBack->isEnabled());
         while (f.TBStepBack->isEnabled()) {

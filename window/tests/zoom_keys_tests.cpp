@@ -186,7 +186,7 @@ private slots:
             DialogScript script(c.answers);
             QTest::keyClick(f.Memo, c.key, c.modifiers);
             QTRY_VERIFY2(script.Finished(), c.name);
-            QTest::qWait(20);  // nothing more shows
+            QCoreApplication::processEvents();  // nothing more shows
             QCOMPARE(script.Log().size(), c.shown.size());
             for (int i = 0; i < c.shown.size(); ++i) {
                 QVERIFY2(script.Log()[i].contains(c.shown[i]), c.name);
