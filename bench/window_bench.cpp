@@ -200,6 +200,36 @@ int main(int argc, char* argv[]) {
     timeFullSpeed("register_loop.exx");
     timeFullSpeed("memory_loop.exx");
 
+    // Characters through the window: the echo loop at "Massima" over 1 MB of input in lines of 40,
+    // read from the input box and written to the output box, from the run command to the HALT.
+    {
+        QString input;
+        constexpr int kSize = 1 << 20;
+        input.reserve(kSize);
+        for (int i = 0; i < kSize; ++i) {
+            input += i % 40 == 39 ? QChar('\n') : QChar('a' + i % 26);
+        }
+        form.Memo2->clear();
+        form.LoadCompiledImage(QStringLiteral(TARVIX_BENCH_DATA "/io_loop.exx"));
+        form.Memo1->setPlainText(input);
+        form.Memo1->moveCursor(QTextCursor::Start);
+        form.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        form.TBPlayClick();
+        while (form.Timer1->isActive()) {
+            QApplication::processEvents();
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        // Each line's break is two characters read and written.
+        const double characters = kSize + kSize / 40.0;
+        std::printf("echo of 1 MB at \"Massima\": %.0f ms, %.3f us a character read and written "
+                    "(output %lld characters in the box)\n",
+                    ms, ms * 1000 / characters,
+                    static_cast<long long>(form.Memo2->document()->characterCount()));
+    }
+
     // Reading input: one character at a time from the front of the shown input box, the caret
     // left at the end as a paste leaves it, each read shown in the box as a step shows it. In
     // lines, a read must cost the same whatever the size of the input; on one long line, the box

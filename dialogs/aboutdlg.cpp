@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include "resources/glyphs.h"
+
 namespace tarvix {
 
 namespace {
@@ -111,8 +113,7 @@ void TAbout::CreateWidgets() {
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5->setFixedWidth(521);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Continua"), Bevel1);
+    BitBtn1 = new QPushButton(OkGlyph(), QStringLiteral("Continua"), Bevel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFixedSize(95, 26);
     BitBtn1->setDefault(true);

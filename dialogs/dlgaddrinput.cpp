@@ -8,6 +8,7 @@
 #include <QStyleOptionFrame>
 
 #include "resources/fonts.h"
+#include "resources/glyphs.h"
 
 namespace tarvix {
 
@@ -55,14 +56,12 @@ void TAddrInput::CreateWidgets() {
     }
     Edit1->setPalette(palette);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Vai"), this);
+    BitBtn1 = new QPushButton(OkGlyph(), QStringLiteral("Vai"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFixedSize(91, 25);
     BitBtn1->setDefault(true);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Annulla"), this);
+    BitBtn2 = new QPushButton(CancelGlyph(), QStringLiteral("Annulla"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFixedSize(91, 25);
 

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "resources/glyphs.h"
+
 namespace tarvix {
 
 TInputStringa::TInputStringa(QWidget* parent) : TDialogForm(parent) {
@@ -37,14 +39,12 @@ void TInputStringa::CreateWidgets() {
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setMinimumSize(345, 22);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Inserisci stringa"), this);
+    BitBtn1 = new QPushButton(OkGlyph(), QStringLiteral("Inserisci stringa"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFixedSize(156, 29);
     BitBtn1->setDefault(true);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Annulla inserimento"), this);
+    BitBtn2 = new QPushButton(CancelGlyph(), QStringLiteral("Annulla inserimento"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFixedSize(156, 29);
 

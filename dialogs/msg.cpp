@@ -117,14 +117,12 @@ void TDlgMsg::CreateWidgets() {
     Bevel4 = NewBevel(this, "Bevel4", QFrame::Sunken);
     Bevel4->setGeometry(9, 10, 74, 66);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Conferma"), this);
+    BitBtn1 = new QPushButton(OkGlyph(), QStringLiteral("Conferma"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(kOkLeftTwoButtons, 182, 92, 28);
     BitBtn1->setDefault(true);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Annulla"), this);
+    BitBtn2 = new QPushButton(CancelGlyph(), QStringLiteral("Annulla"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(kCancelLeft, 182, 92, 28);
 

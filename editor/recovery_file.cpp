@@ -29,36 +29,40 @@ RecoveryFile::RecoveryFile(const QString& folder) {
         return;
     }
     const QDir dir(folder);
-    std::unique_ptr<QLockFile> free;
-    int freeSlot = -1;
-    for (int slot = 0; slot < kSlots; ++slot) {
+    const auto lockOf = [&dir](int slot) {
         auto lock =
             std::make_unique<QLockFile>(dir.filePath(QStringLiteral("slot-%1.lock").arg(slot)));
         // A window may run for days: only a lock whose process is gone is stale, never an old one.
         lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
+        return lock;
+    };
+    const auto textOf = [&dir](int slot) {
+        return dir.filePath(QStringLiteral("slot-%1.json").arg(slot));
+    };
+    // A text left behind first: a slot with a text whose lock nobody holds.
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!QFile::exists(textOf(slot))) {
             continue;
         }
-        const QString path = dir.filePath(QStringLiteral("slot-%1.json").arg(slot));
-        if (QFile::exists(path)) {
-            m_left = ReadText(path);
-            if (!m_left) {
-                QFile::remove(path);  // nothing readable to offer
-            }
+        std::unique_ptr<QLockFile> lock = lockOf(slot);
+        if (!lock->tryLock(0)) {
+            continue;  // a window that is running
         }
+        m_left = ReadText(textOf(slot));
         if (m_left) {
             m_lock = std::move(lock);
-            m_path = path;
+            m_path = textOf(slot);
             return;
         }
-        if (!free) {
-            free = std::move(lock);
-            freeSlot = slot;
-        }
+        QFile::remove(textOf(slot));  // nothing readable to offer
     }
-    if (free) {
-        m_lock = std::move(free);
-        m_path = dir.filePath(QStringLiteral("slot-%1.json").arg(freeSlot));
+    for (int slot = 0; slot < kSlots; ++slot) {
+        std::unique_ptr<QLockFile> lock = lockOf(slot);
+        if (lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            m_path = textOf(slot);
+            return;
+        }
     }
 }
 

@@ -121,4 +121,12 @@ QIcon ApplicationIcon() {
     return SvgIcon(":/glyphs/tarvix.svg");
 }
 
+QIcon OkGlyph() {
+    return SvgIcon(":/glyphs/ok.svg");
+}
+
+QIcon CancelGlyph() {
+    return SvgIcon(":/glyphs/cancel.svg");
+}
+
 }  // namespace tarvix

@@ -29,4 +29,10 @@ QPixmap MessageSign(int index);
 
 QIcon ApplicationIcon();
 
+// The dialogs' answer buttons: a check mark for the one that confirms, a cross for the one that
+// cancels. Shipped rather than taken from the desktop's icon theme, whose lookup at start-up
+// probes thousands of files.
+QIcon OkGlyph();
+QIcon CancelGlyph();
+
 }  // namespace tarvix
