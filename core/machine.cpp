@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/opcodes.h"
+#include "core/instruction_set.h"
 
 // Computed goto where the compiler has it, a switch elsewhere. TARVIX_SWITCH_DISPATCH builds the
 // switch on any compiler, so that the tests run both.
@@ -172,27 +172,13 @@ TARVIX_ALWAYS_INLINE void StoreByteAt(MachineState& s, MachineObserver& observer
     observer.RebuildListingRow(static_cast<std::uint16_t>(address));
 }
 
-// Every defined operation, in the order of the computed-goto table.
-// clang-format off
-#define TARVIX_OPERATIONS(X)                                                                   \
-    X(MoveRegister) X(PushRegister) X(PopRegister) X(CopySpToRegister) X(SetSpFromRegister)    \
-    X(LoadImmediateWord) X(LoadImmediateByte)                                                  \
-    X(LoadWord) X(LoadByte) X(StoreWord) X(StoreByte)                                          \
-    X(LoadWordIndirect) X(LoadByteIndirect) X(StoreWordIndirect) X(StoreByteIndirect)          \
-    X(Add) X(Subtract) X(Complement) X(And) X(Or) X(Xor)                                       \
-    X(Increment) X(Decrement) X(ShiftLeft) X(ShiftRight)                                       \
-    X(InputWord) X(InputByte) X(OutputWord) X(OutputByte) X(TestInput) X(TestOutput)           \
-    X(Jump) X(Branch) X(BranchIfZero) X(BranchIfNotZero) X(BranchIfNegative)                   \
-    X(BranchIfNotNegative) X(BranchIfCarry) X(BranchIfOverflow) X(Call) X(Return) X(Halt)
-// clang-format on
-
 #if TARVIX_COMPUTED_GOTO
-// Index into the list of labels: 0 for an undefined encoding, then TARVIX_OPERATIONS in order.
+// Index into the list of labels: 0 for an undefined encoding, then the instructions in order.
 constexpr std::array<std::uint8_t, 256> kHandlerIndex = [] {
     std::array<std::uint8_t, 256> table{};
     std::uint8_t next = 1;
-#define TARVIX_INDEX(name) table[static_cast<std::uint8_t>(Opcode::name)] = next++;
-    TARVIX_OPERATIONS(TARVIX_INDEX)
+#define TARVIX_INDEX(name, ...) table[static_cast<std::uint8_t>(Opcode::name)] = next++;
+    TARVIX_INSTRUCTIONS(TARVIX_INDEX)
 #undef TARVIX_INDEX
     return table;
 }();
@@ -399,8 +385,8 @@ Machine::Outcome Machine::Loop(std::uint64_t maxSteps, const AddressSet* stopBef
     TARVIX_LOAD();
 
 #if TARVIX_COMPUTED_GOTO
-#define TARVIX_LABEL(name) &&op_##name,
-    static void* const kLabels[] = {&&op_Undefined, TARVIX_OPERATIONS(TARVIX_LABEL)};
+#define TARVIX_LABEL(name, ...) &&op_##name,
+    static void* const kLabels[] = {&&op_Undefined, TARVIX_INSTRUCTIONS(TARVIX_LABEL)};
 #undef TARVIX_LABEL
     // One label per opcode byte, so that a dispatch is one load and one jump.
     static const std::array<void*, 256> kTargets = ExpandLabels(kLabels);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/instruction_set.h"
 #include "tools/assembler/expression.h"
 #include "tools/assembler/operations.h"
 #include "tools/assembler/source_lexer.h"
@@ -99,7 +100,7 @@ public:
             if (Is(i + 1, TokenKind::Name) && ToUpper(Spell(i + 1)) == "EQU") {
                 Emit(SourceTokenKind::Label, i);
                 Emit(SourceTokenKind::Directive, ++i);
-            } else if (FindOperation(upper) != nullptr) {
+            } else if (FindMnemonic(upper) != nullptr) {
                 Emit(SourceTokenKind::Operation, i);
             } else if (FindDirective(upper)) {
                 Emit(SourceTokenKind::Directive, i);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/instruction_set.h"
 #include "core/machine_state.h"
-#include "core/opcodes.h"
 
 namespace tarvix {
 
@@ -76,13 +76,20 @@ private:
     using Memory = std::array<std::uint8_t, MachineState::kMemorySize>;
 
     void FillWithInstructions(Memory& memory) {
-        static constexpr std::uint8_t kOpcodes[] = {
-            0x04, 0x08, 0x09, 0x0D, 0x0E, 0x10, 0x11, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32,
-            0x33, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x48, 0x49, 0x4A, 0x4B, 0x80, 0x81, 0x82,
-            0x83, 0x84, 0x85, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9};
+        // Every instruction but HALT, which comes rarely so that runs go on.
+        static constexpr auto kOpcodes = [] {
+            std::array<std::uint8_t, kInstructions.size() - 1> codes{};
+            std::size_t n = 0;
+            for (const InstructionInfo& info : kInstructions) {
+                if (info.opcode != Opcode::Halt) {
+                    codes[n++] = static_cast<std::uint8_t>(info.opcode);
+                }
+            }
+            return codes;
+        }();
         std::size_t at = 0;
         while (at < memory.size()) {
-            std::uint8_t opcode = kOpcodes[Below(std::size(kOpcodes))];
+            std::uint8_t opcode = kOpcodes[Below(kOpcodes.size())];
             if (Chance(400)) {
                 opcode = static_cast<std::uint8_t>(Opcode::Halt);
             } else if (Chance(50)) {

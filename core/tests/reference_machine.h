@@ -9,7 +9,7 @@
 #include "core/io_channel.h"
 #include "core/machine.h"
 #include "core/machine_state.h"
-#include "core/opcodes.h"
+#include "core/instruction_set.h"
 
 namespace tarvix {
 

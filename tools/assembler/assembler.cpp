@@ -93,6 +93,8 @@ private:
     void ReportPendingNames();
     void Encode(Statement& st);
     void EncodeInstruction(Statement& st);
+    bool BranchDisplacement(Statement& st, const Expression& expression,
+                            std::uint8_t& displacement);
     bool Value(Statement& st, const Expression& expression, std::int64_t& value);
     bool ByteValue(Statement& st, const Expression& expression, std::uint8_t& byte);
     void Emit(std::int64_t address, std::uint8_t byte);
@@ -246,7 +248,7 @@ void Assembler::Place(Statement& st) {
     const ParsedLine& p = st.parsed;
     std::int64_t size = 0;
     if (p.operation != nullptr) {
-        size = InstructionLength(static_cast<std::uint8_t>(p.opcode));
+        size = p.instruction->length;
     } else if (p.directive) {
         switch (*p.directive) {
             case Directive::Byte:
@@ -435,76 +437,67 @@ void Assembler::Emit(std::int64_t address, std::uint8_t byte) {
 
 void Assembler::EncodeInstruction(Statement& st) {
     const ParsedLine& p = st.parsed;
-    const std::vector<Operand>& ops = p.operands;
-    std::uint8_t fields = 0;  // RA * 16 + RB, or the displacement
-    std::int64_t operand = 0;
-    switch (p.operation->form) {
-        case OperandForm::None:
-            break;
-        case OperandForm::Register:
-            fields = static_cast<std::uint8_t>(ops[0].reg << 4);
-            break;
-        case OperandForm::TwoRegisters:
-            fields = static_cast<std::uint8_t>(ops[0].reg << 4 | ops[1].reg);
-            break;
-        case OperandForm::ValueRegister:
-            fields = static_cast<std::uint8_t>(ops[1].reg << 4);
-            if (p.opcode == Opcode::LoadImmediateByte) {
+    const InstructionInfo& info = *p.instruction;
+    std::uint8_t fields = 0;   // RA * 16 + RB, or the displacement
+    std::int64_t operand = 0;  // the word or byte after the instruction word
+    for (std::size_t k = 0; k < p.operands.size(); ++k) {
+        const Operand& op = p.operands[k];
+        switch (info.operands[k]) {
+            case OperandKind::None:
+                break;
+            case OperandKind::RegisterA:
+                fields |= static_cast<std::uint8_t>(op.reg << 4);
+                break;
+            case OperandKind::RegisterB:
+            case OperandKind::IndirectB:
+                fields |= static_cast<std::uint8_t>(op.reg);
+                break;
+            case OperandKind::Word:
+            case OperandKind::Address:
+                if (!Value(st, op.expression, operand)) {
+                    return;
+                }
+                break;
+            case OperandKind::Byte: {
                 std::uint8_t byte = 0;
-                if (!ByteValue(st, ops[0].expression, byte)) {
+                if (!ByteValue(st, op.expression, byte)) {
                     return;
                 }
                 operand = byte;
-            } else if (!Value(st, ops[0].expression, operand)) {
-                return;
+                break;
             }
-            break;
-        case OperandForm::Load:
-            fields = static_cast<std::uint8_t>(ops[1].reg << 4);
-            if (ops[0].kind == Operand::Kind::Indirect) {
-                fields |= static_cast<std::uint8_t>(ops[0].reg);
-            } else if (!Value(st, ops[0].expression, operand)) {
-                return;
-            }
-            break;
-        case OperandForm::Store:
-            fields = static_cast<std::uint8_t>(ops[0].reg << 4);
-            if (ops[1].kind == Operand::Kind::Indirect) {
-                fields |= static_cast<std::uint8_t>(ops[1].reg);
-            } else if (!Value(st, ops[1].expression, operand)) {
-                return;
-            }
-            break;
-        case OperandForm::Address:
-            if (!Value(st, ops[0].expression, operand)) {
-                return;
-            }
-            break;
-        case OperandForm::Branch: {
-            std::int64_t target = 0;
-            if (!Value(st, ops[0].expression, target)) {
-                return;
-            }
-            const std::int64_t distance = Word(target) - st.address;
-            const std::int64_t displacement = distance - 2;
-            if (displacement < -128 || displacement > 127) {
-                Fail(st, "destinazione " + Quoted(ops[0].expression.text) +
-                             " troppo lontana: dista " + std::to_string(distance) +
-                             " byte; un salto relativo arriva da -126 a +129 (per salti lunghi "
-                             "si usa JMP)");
-                return;
-            }
-            fields = static_cast<std::uint8_t>(displacement & 0xFF);
-            break;
+            case OperandKind::Displacement:
+                if (!BranchDisplacement(st, op.expression, fields)) {
+                    return;
+                }
+                break;
         }
     }
     std::int64_t at = st.address;
     Emit(at++, fields);
-    Emit(at++, static_cast<std::uint8_t>(p.opcode));
-    const int length = InstructionLength(static_cast<std::uint8_t>(p.opcode));
-    for (int k = 2; k < length; ++k) {
+    Emit(at++, static_cast<std::uint8_t>(info.opcode));
+    for (int k = 2; k < info.length; ++k) {
         Emit(at++, static_cast<std::uint8_t>(Word(operand) >> (8 * (k - 2))));
     }
+}
+
+bool Assembler::BranchDisplacement(Statement& st, const Expression& expression,
+                                   std::uint8_t& displacement) {
+    std::int64_t target = 0;
+    if (!Value(st, expression, target)) {
+        return false;
+    }
+    const std::int64_t distance = Word(target) - st.address;
+    const std::int64_t wanted = distance - 2;
+    if (wanted < -128 || wanted > 127) {
+        Fail(st, "destinazione " + Quoted(expression.text) + " troppo lontana: dista " +
+                     std::to_string(distance) +
+                     " byte; un salto relativo arriva da -126 a +129 (per salti lunghi si usa "
+                     "JMP)");
+        return false;
+    }
+    displacement = static_cast<std::uint8_t>(wanted & 0xFF);
+    return true;
 }
 
 void Assembler::Encode(Statement& st) {

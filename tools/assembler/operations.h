@@ -1,30 +1,22 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "core/opcodes.h"
+#include "core/instruction_set.h"
 
 namespace tarvix {
 
-// How the operands of an operation are written; the encoding follows from it and the opcode.
-enum class OperandForm {
-    None,           // RET; TSTI also carries the unused word 0000
-    Register,       // PUSH Ra; INB Ra also carries the unused word 0000
-    TwoRegisters,   // ADD Ra, Rb
-    ValueRegister,  // LDI value, Ra (a word) and LDIB value, Ra (a byte)
-    Load,           // LD addr, Ra or LD (Rb), Ra
-    Store,          // ST Ra, addr or ST Ra, (Rb)
-    Address,        // JMP addr
-    Branch,         // BR target
-};
-
+// A mnemonic of the instruction set, with its one or two forms.
 struct OperationInfo {
     std::string_view name;
-    OperandForm form;
-    Opcode opcode;
-    Opcode indirectOpcode;  // the (Rb) form of loads and stores
-    std::string_view usage;
+    const InstructionInfo* direct;
+    // LD, LDB, ST and STB also take an address in a register, (Rb); null for the others.
+    const InstructionInfo* indirect;
+    // Which operand is (Rb) in the indirect form.
+    std::size_t indirectOperand;
+    std::string usage;  // how it is written, as messages show it: "LD indirizzo, Ra o LD (Rb), Ra"
 };
 
 enum class Directive { Byte, Word, String, Space, Org, Start, Equ };
@@ -33,5 +25,8 @@ enum class Directive { Byte, Word, String, Space, Org, Start, Equ };
 const OperationInfo* FindOperation(std::string_view upperName);
 std::optional<Directive> FindDirective(std::string_view upperName);
 std::string_view DirectiveUsage(Directive directive);
+
+// The mnemonics that take (Rb), as a message lists them: "LD, LDB, ST e STB".
+const std::string& IndirectMnemonics();
 
 }  // namespace tarvix

@@ -80,7 +80,7 @@ private:
         }
         if (const OperationInfo* op = FindOperation(upper)) {
             m_out.operation = op;
-            m_out.opcode = op->opcode;
+            m_out.instruction = op->direct;
             ParseOperands(i + 1, op->name, op->usage);
             return;
         }
@@ -126,32 +126,31 @@ private:
                     return {K::Value};
             }
         }
-        switch (m_out.operation->form) {
-            case OperandForm::None:
-                return {};
-            case OperandForm::Register:
-                return {K::Register};
-            case OperandForm::TwoRegisters:
-                return {K::Register, K::Register};
-            case OperandForm::ValueRegister:
-                return {K::Value, K::Register};
-            case OperandForm::Load:
-                if (indirect(0)) {
-                    m_out.opcode = m_out.operation->indirectOpcode;
-                    return {K::Indirect, K::Register};
-                }
-                return {K::Value, K::Register};
-            case OperandForm::Store:
-                if (indirect(1)) {
-                    m_out.opcode = m_out.operation->indirectOpcode;
-                    return {K::Register, K::Indirect};
-                }
-                return {K::Register, K::Value};
-            case OperandForm::Address:
-            case OperandForm::Branch:
-                return {K::Value};
+        const OperationInfo& op = *m_out.operation;
+        if (op.indirect != nullptr && indirect(op.indirectOperand)) {
+            m_out.instruction = op.indirect;
         }
-        return {};
+        std::vector<K> kinds;
+        for (OperandKind kind : m_out.instruction->operands) {
+            switch (kind) {
+                case OperandKind::None:
+                    break;
+                case OperandKind::RegisterA:
+                case OperandKind::RegisterB:
+                    kinds.push_back(K::Register);
+                    break;
+                case OperandKind::IndirectB:
+                    kinds.push_back(K::Indirect);
+                    break;
+                case OperandKind::Word:
+                case OperandKind::Byte:
+                case OperandKind::Address:
+                case OperandKind::Displacement:
+                    kinds.push_back(K::Value);
+                    break;
+            }
+        }
+        return kinds;
     }
 
     bool ParseOperands(std::size_t first, std::string_view name, std::string_view usage) {
@@ -238,7 +237,7 @@ private:
                 break;
         }
         if (m_tokens[first].kind == TokenKind::LeftParen) {
-            return Fail("tra parentesi va solo un registro, in LD, LDB, ST e STB: " +
+            return Fail("tra parentesi va solo un registro, in " + IndirectMnemonics() + ": " +
                         Quoted(written) + write);
         }
         const std::string error = ParseExpression(m_text, m_tokens, first, last, out.expression);

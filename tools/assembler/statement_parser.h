@@ -27,7 +27,8 @@ struct ParsedLine {
     std::size_t labelsEnd = 0;
 
     const OperationInfo* operation = nullptr;
-    Opcode opcode = Opcode::Halt;  // of the form the operands chose: LD (R1) or LD addr
+    const InstructionInfo* instruction =
+        nullptr;  // the form the operands chose: LD (R1) or LD addr
     std::optional<Directive> directive;
     std::string_view constantName;  // the NAME of NAME EQU value
     std::vector<Operand> operands;
