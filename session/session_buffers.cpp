@@ -23,15 +23,24 @@ std::string MachineText(std::string_view lines) {
 }  // namespace
 
 void SessionBuffers::TakeInput(std::size_t count, std::size_t caret) {
+    const bool caretBehind = m_caret > count;
+    std::size_t lines = 0;
     for (std::size_t i = 0; i < count && m_taken < m_input.size(); ++i, ++m_taken) {
         // A CR whose LF follows leaves its line break on screen, half read.
         const bool halfOfABreak = m_input[m_taken] == '\r' && m_taken + 1 < m_input.size() &&
                                   m_input[m_taken + 1] == '\n';
         if (!halfOfABreak) {
-            ++m_linesTaken;
+            ++lines;
         }
     }
+    m_linesTaken += lines;
+    const std::size_t before = m_caret;
     m_caret = std::min(caret, InputSize());
+    if (m_linesCaretKnown && caretBehind && m_caret == before - count && m_linesCaret >= lines) {
+        m_linesCaret -= lines;
+    } else {
+        m_linesCaretKnown = false;
+    }
     m_caretMoved = true;
     Compact();
 }
@@ -58,6 +67,7 @@ void SessionBuffers::PutBackInput(const std::uint8_t* characters, std::size_t co
         m_taken = 0;
     }
     m_caret = std::min(caret, InputSize());
+    m_linesCaretKnown = false;
     m_inputRewritten = true;
     m_caretMoved = true;
 }
@@ -87,14 +97,21 @@ std::string SessionBuffers::InputLines() const {
 }
 
 std::size_t SessionBuffers::InputLinesCaret() const {
-    const std::string_view input = Input();
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < m_caret && i < input.size(); ++i) {
-        if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) {
-            ++lines;
-        }
+    if (m_linesCaretKnown) {
+        return m_linesCaret;
     }
-    return lines;
+    // Each CR LF before the caret is one character in lines. Found by their LFs, which memchr
+    // finds fast.
+    const std::string_view input = Input();
+    const std::size_t caret = std::min(m_caret, input.size());
+    std::size_t pairs = 0;
+    for (std::size_t lf = input.find('\n', 1); lf != std::string_view::npos && lf - 1 < caret;
+         lf = input.find('\n', lf + 1)) {
+        pairs += input[lf - 1] == '\r' ? 1 : 0;
+    }
+    m_linesCaret = caret - pairs;
+    m_linesCaretKnown = true;
+    return m_linesCaret;
 }
 
 std::string SessionBuffers::OutputLines(std::size_t from) const {
@@ -124,6 +141,7 @@ void SessionBuffers::SetTypedInput(std::string_view lines, std::size_t caret) {
         machine += lines[i] == '\n' && !(i == 0 && half) ? 2 : 1;
     }
     m_caret = std::min(machine, m_input.size());
+    m_linesCaretKnown = false;
 }
 
 void SessionBuffers::SetTypedOutput(std::string_view lines) {
@@ -135,6 +153,8 @@ void SessionBuffers::Clear() {
     m_input.clear();
     m_taken = 0;
     m_caret = 0;
+    m_linesCaret = 0;
+    m_linesCaretKnown = true;
     m_output.clear();
     m_inputRewritten = true;
     m_outputRewritten = true;

@@ -73,6 +73,10 @@ private:
     std::string m_input;
     std::size_t m_taken = 0;
     std::size_t m_caret = 0;
+    // The caret's place in lines, while known: reads that leave the caret behind what they take
+    // move it by what they take, so that it is not counted again from the front after each one.
+    mutable std::size_t m_linesCaret = 0;
+    mutable bool m_linesCaretKnown = true;
     std::string m_output;
 
     bool m_inputRewritten = false;
