@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <vector>
 
-#include "editor/error_marks.h"
+#include "editor/error_mark.h"
 
 class QHelpEvent;
 

@@ -1,7 +1,7 @@
 // The current file's change on disk, the recovery slots and the recent files, without a window.
 #include <gtest/gtest.h>
 
-#include "editor/tests/qstring_printer.h"
+#include "testing/qstring_printer.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "editor/assembler_driver.h"
-#include "editor/error_marks.h"
+#include "compile/assembler_driver.h"
+#include "compile/error_marks.h"
 #include "editor/source_editor.h"
 #include "editor/source_highlighter.h"
 #include "testing/modal_answers.h"

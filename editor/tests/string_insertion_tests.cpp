@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/tests/qstring_printer.h"
+#include "testing/qstring_printer.h"
 
 #include "editor/string_insertion.h"
 

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "editor/assembler_driver.h"
+#include "compile/assembler_driver.h"
 #include "testing/echo_image.h"
 #include "window/tests/window_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <map>
 
 #include "display/register_panel.h"
-#include "editor/error_marks.h"
+#include "compile/error_marks.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {

@@ -1,8 +1,8 @@
-#include "editor/error_marks.h"
+#include "compile/error_marks.h"
 
 #include <QStringView>
 
-#include "editor/assembler_driver.h"
+#include "compile/assembler_driver.h"
 
 namespace tarvix {
 

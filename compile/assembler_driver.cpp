@@ -1,4 +1,4 @@
-#include "editor/assembler_driver.h"
+#include "compile/assembler_driver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "editor/tests/qstring_printer.h"
+#include "testing/qstring_printer.h"
 
 #include <QLocale>
 
-#include "editor/assembler_driver.h"
+#include "compile/assembler_driver.h"
 
 namespace tarvix {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/tests/qstring_printer.h"
+#include "testing/qstring_printer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "editor/assembler_driver.h"
+#include "compile/assembler_driver.h"
 #include "testing/file_bytes.h"
 
 namespace tarvix {

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <string>
 
-#include "editor/assembler_driver.h"
-#include "editor/error_marks.h"
-#include "editor/tests/qstring_printer.h"
+#include "compile/assembler_driver.h"
+#include "compile/error_marks.h"
+#include "testing/qstring_printer.h"
 #include "tools/assembler/assembler.h"
 #include "tools/assembler/image_writer.h"
 

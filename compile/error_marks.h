@@ -3,15 +3,9 @@
 #include <QString>
 #include <vector>
 
+#include "editor/error_mark.h"
+
 namespace tarvix {
-
-// An assembler error as the editor marks it: the line it names and what it says there.
-struct ErrorMark {
-    int line = 0;  // 1-based
-    QString message;
-
-    bool operator==(const ErrorMark&) const = default;
-};
 
 // The marks of an assembler output: one for each line that starts with "ERROR AT LINE", its
 // number read as the window reads the first one (ErrorLineNumber) and its message the rest of
