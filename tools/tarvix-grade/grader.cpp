@@ -84,9 +84,13 @@ const char* OutcomeKeyword(TestOutcome outcome) {
 }
 
 TestResult RunTest(const MachineState& loaded, const SuiteTest& test) {
-    auto machine = std::make_unique<HeadlessMachine>(test.input);
-    MachineState& state = machine->State();
-    state = loaded;
+    auto machine = std::make_unique<HeadlessMachine>(std::string());
+    return RunTest(*machine, loaded, test);
+}
+
+TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const SuiteTest& test) {
+    machine.Restart(loaded, test.input);
+    MachineState& state = machine.State();
     for (const RegisterValue& value : test.registers) {
         Register(state, value.index) = value.value;
     }
@@ -94,22 +98,22 @@ TestResult RunTest(const MachineState& loaded, const SuiteTest& test) {
         std::copy(block.bytes.begin(), block.bytes.end(), state.Memory.begin() + block.address);
     }
 
-    const std::string& output = machine->Buffers().Output();
-    while (output.size() <= test.maxOutput && !machine->Halted() &&
-           machine->Steps() < test.maxSteps) {
+    const std::string& output = machine.Buffers().Output();
+    while (output.size() <= test.maxOutput && !machine.Halted() &&
+           machine.Steps() < test.maxSteps) {
         const std::uint64_t slice = std::max((test.maxOutput - output.size()) / 2 + 1, kMinSlice);
-        machine->Run(machine->Steps() + std::min(slice, test.maxSteps - machine->Steps()));
+        machine.Run(machine.Steps() + std::min(slice, test.maxSteps - machine.Steps()));
     }
 
     TestResult result;
-    result.steps = machine->Steps();
+    result.steps = machine.Steps();
     result.outputCut = output.size() > test.maxOutput;
     result.output = output.substr(0, test.maxOutput);
     if (result.outputCut) {
         result.outcome = TestOutcome::OutputLimit;
         return result;
     }
-    if (!machine->Halted()) {
+    if (!machine.Halted()) {
         result.outcome = TestOutcome::StepLimit;
         return result;
     }
@@ -158,13 +162,15 @@ std::vector<SubmissionResult> GradeClass(const Suite& suite,
     std::mutex progressMutex;
     std::size_t done = 0;
     const auto work = [&] {
+        // One machine a worker, started again for each test.
+        const auto machine = std::make_unique<HeadlessMachine>(std::string());
         for (std::size_t item = next++; item < total; item = next++) {
             const std::size_t s = item / testCount;
             Slot& slot = slots[s];
             std::call_once(slot.loaded, [&] { slot.state = LoadOnce(results[s]); });
             if (slot.state) {
                 results[s].tests[item % testCount] =
-                    RunTest(*slot.state, suite.tests[item % testCount]);
+                    RunTest(*machine, *slot.state, suite.tests[item % testCount]);
             }
             if (--slot.testsLeft == 0) {
                 slot.state.reset();

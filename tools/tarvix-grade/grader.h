@@ -12,6 +12,8 @@
 
 namespace tarvix {
 
+class HeadlessMachine;
+
 enum class TestOutcome {
     Passed,
     WrongOutput,
@@ -57,6 +59,8 @@ struct SubmissionResult {
 // registers and memory. The run stops within a slice of instructions once the output passes the
 // test's limit, so a flood costs neither memory nor time.
 TestResult RunTest(const MachineState& loaded, const SuiteTest& test);
+// The same on a machine that is reused, test after test.
+TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const SuiteTest& test);
 
 struct GradeOptions {
     unsigned threads = 0;  // 0: as many as the machine has cores

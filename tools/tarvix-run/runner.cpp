@@ -197,6 +197,17 @@ HeadlessMachine::HeadlessMachine(std::string input)
     ResetStartUpRegisters(m_state);
 }
 
+void HeadlessMachine::Restart(const MachineState& loaded, std::string input) {
+    m_state = loaded;
+    m_buffers = StringBuffers(ToCrLf(input));
+    m_written.fill(false);
+    m_steps = 0;
+    m_halted = false;
+    m_sink = nullptr;
+    m_passedOn.clear();
+    m_keepsPassedOn = false;
+}
+
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
     if (!m_halted && m_steps < maxSteps) {
         m_steps += m_machine.Run(maxSteps - m_steps);

@@ -42,6 +42,10 @@ public:
     MemoryListing& Listing() { return m_listing; }
     StringBuffers& Buffers() { return m_buffers; }
 
+    // Starts again on a copy of loaded with input in the buffer, as a new machine given that state
+    // would, without allocating one: the grader runs every test of a worker on one machine.
+    void Restart(const MachineState& loaded, std::string input);
+
     // Runs until the first Halt or until maxSteps instructions; returns whether it halted.
     // Output waiting for a sink is passed on before it returns.
     bool Run(std::uint64_t maxSteps);

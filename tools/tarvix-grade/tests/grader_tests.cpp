@@ -73,6 +73,31 @@ TEST(GraderTest, EachResult) {
     }
 }
 
+// A worker runs test after test on one machine: each must find it as a new machine, whatever the
+// test before left (output, memory, a run cut off before its HALT, input not read).
+TEST(GraderTest, AReusedMachineGivesEachTestAFreshStart) {
+    const Suite suite = SuiteOf(
+        "[[test]]\nname = \"echo\"\ninput = \"ciao\"\noutput = \"ciao\"\n"
+        "[[test]]\nname = \"cut off\"\ninput = \"abcdefgh\"\nmax_steps = 7\n"
+        "[[test]]\nname = \"silent\"\noutput = \"\"\nexpect_memory = { \"2100\" = [0] }\n"
+        "[[test]]\nname = \"flood\"\ninput = \"xyz\"\nmax_output = 1\n"
+        "[[test]]\nname = \"sum\"\nregisters = { R1 = 2, R2 = 3 }\n"
+        "expect_registers = { R3 = 5 }\nexpect_memory = { \"2100\" = [5] }\n");
+    ASSERT_EQ(suite.tests.size(), 5u);
+    const auto loaded = Loaded(kEchoSumSource);
+    HeadlessMachine machine{std::string()};
+    for (const SuiteTest& t : suite.tests) {
+        const TestResult reused = RunTest(machine, *loaded, t);
+        const TestResult fresh = RunTest(*loaded, t);
+        EXPECT_EQ(OutcomeKeyword(reused.outcome), std::string(OutcomeKeyword(fresh.outcome)))
+            << t.name;
+        EXPECT_EQ(reused.output, fresh.output) << t.name;
+        EXPECT_EQ(reused.steps, fresh.steps) << t.name;
+        EXPECT_EQ(reused.points, fresh.points) << t.name;
+        EXPECT_EQ(reused.memoryDifferences.size(), fresh.memoryDifferences.size()) << t.name;
+    }
+}
+
 TEST(GraderTest, DifferencesAreAllReported) {
     const TestResult result = RunOne(kEchoSumSource,
                                      "registers = { R1 = 5, R2 = 7 }\ninput = \"a\\nb\"\n"
