@@ -4,8 +4,10 @@
 
 namespace tarvix {
 
-MachineSession::MachineSession(MachineState& state) : m_state(state) {
-    m_machine.SetHistory(&m_history);
+MachineSession::MachineSession(MachineState& state, Undo undo) : m_state(state) {
+    if (undo == Undo::Recorded) {
+        m_machine.SetHistory(&m_history);
+    }
 }
 
 MachineSession::~MachineSession() = default;
@@ -18,6 +20,7 @@ void MachineSession::SetStatus(RunStatus status, std::uint16_t address) {
 LoadResult MachineSession::Load(const std::filesystem::path& image) {
     m_breakpoints.Clear();
     m_history.Clear();
+    m_executed = 0;
     ResetStartUpRegisters(m_state);
     return LoadExecutableImage(image, m_state, m_listing);
 }
@@ -25,6 +28,7 @@ LoadResult MachineSession::Load(const std::filesystem::path& image) {
 void MachineSession::Step() {
     m_halted = false;
     m_machine.Step();
+    ++m_executed;
 }
 
 bool MachineSession::StepBack() {
@@ -32,24 +36,24 @@ bool MachineSession::StepBack() {
         return false;
     }
     m_halted = false;
+    --m_executed;
     SetStatus(RunStatus::SteppedBack, m_state.PC);
     return true;
 }
 
 MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budget,
                                                   const std::function<void()>& beforeLastStep) {
-    const AddressSet& breakpoints = m_breakpoints.Addresses();
     const auto end = std::chrono::steady_clock::now() + budget;
-    m_halted = false;
+    SliceEnd slice = SliceEnd::GoOn;
     m_listing.HoldNotices();
     do {
-        m_machine.Run(kInstructionsPerLook, &breakpoints);
-    } while (m_machine.LastRunEnd() == RunEnd::StepLimit && std::chrono::steady_clock::now() < end);
+        slice = Run(kInstructionsPerLook);
+    } while (slice == SliceEnd::GoOn && std::chrono::steady_clock::now() < end);
     m_listing.ReleaseNotices();
-    if (m_machine.LastRunEnd() == RunEnd::Halted) {
-        return SliceEnd::Halted;
+    if (slice != SliceEnd::GoOn) {
+        return slice;
     }
-    if (m_machine.LastRunEnd() == RunEnd::StopAddress || breakpoints.Contains(m_state.PC)) {
+    if (m_breakpoints.Addresses().Contains(m_state.PC)) {
         return SliceEnd::Breakpoint;
     }
     if (beforeLastStep) {
@@ -57,6 +61,29 @@ MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budg
     }
     Step();
     return m_halted ? SliceEnd::Halted : SliceEnd::GoOn;
+}
+
+MachineSession::SliceEnd MachineSession::RunSteps(std::uint64_t maxSteps) {
+    m_listing.HoldNotices();
+    const SliceEnd end = Run(maxSteps);
+    m_listing.ReleaseNotices();
+    return end;
+}
+
+MachineSession::SliceEnd MachineSession::Run(std::uint64_t maxSteps) {
+    m_halted = false;
+    // Without breakpoints the machine need not look for them before every instruction.
+    const AddressSet& breakpoints = m_breakpoints.Addresses();
+    m_executed += m_machine.Run(maxSteps, m_breakpoints.Entries().empty() ? nullptr : &breakpoints);
+    switch (m_machine.LastRunEnd()) {
+        case RunEnd::Halted:
+            return SliceEnd::Halted;
+        case RunEnd::StopAddress:
+            return SliceEnd::Breakpoint;
+        case RunEnd::StepLimit:
+            break;
+    }
+    return SliceEnd::GoOn;
 }
 
 void MachineSession::ResetToStart() {
@@ -72,6 +99,7 @@ void MachineSession::Close() {
     m_state.StartAddress = 0;
     m_listing.Clear();
     m_halted = false;
+    m_executed = 0;
     SetStatus(RunStatus::None, 0);
 }
 

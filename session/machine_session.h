@@ -25,11 +25,15 @@ namespace tarvix {
 // changes (SessionBuffers::TakeChanges), the registers carry their change marks.
 //
 // Continuous runs are driven by the front end's clock: at a timed speed one Step a tick; at full
-// speed one RunSlice a tick.
+// speed one RunSlice a tick. A runner without a clock runs a number of instructions (RunSteps).
 class MachineSession : private MachineObserver {
 public:
+    // Whether instructions are recorded for stepping back: a window's session does, a runner's,
+    // which never steps back, does not.
+    enum class Undo { Recorded, Off };
+
     // The state lives as long as the program; the session works on it.
-    explicit MachineSession(MachineState& state);
+    explicit MachineSession(MachineState& state, Undo undo = Undo::Recorded);
     ~MachineSession() override;
     MachineSession(const MachineSession&) = delete;
     MachineSession& operator=(const MachineSession&) = delete;
@@ -51,6 +55,8 @@ public:
     void SetStatus(RunStatus status, std::uint16_t address);
     // The last instruction executed was a HALT.
     bool Halted() const { return m_halted; }
+    // Instructions executed since the last load, less those stepped back.
+    std::uint64_t Executed() const { return m_executed; }
 
     // Told when a HALT ends a run, from inside the command that executed it.
     void SetHaltListener(std::function<void()> listener) { m_haltListener = std::move(listener); }
@@ -75,6 +81,10 @@ public:
     SliceEnd RunSlice(std::chrono::milliseconds budget,
                       const std::function<void()>& beforeLastStep = {});
 
+    // Runs at most maxSteps instructions without looking at a clock, as a runner does: GoOn when
+    // they all ran.
+    SliceEnd RunSteps(std::uint64_t maxSteps);
+
     // The reset command: PC back at the start address, nothing else changed.
     void ResetToStart();
     // The close command's part: registers, PC, IR, SP and the start address back to start-up,
@@ -89,6 +99,8 @@ private:
     void RebuildListingRow(std::uint16_t address) override;
     void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;
+    // Runs at most maxSteps instructions, stopping before a breakpoint.
+    SliceEnd Run(std::uint64_t maxSteps);
 
     MachineState& m_state;
     SessionBuffers m_buffers;
@@ -100,6 +112,7 @@ private:
     RunStatus m_status = RunStatus::None;
     std::uint16_t m_statusAddress = 0;
     bool m_halted = false;
+    std::uint64_t m_executed = 0;
     std::function<void()> m_haltListener;
 };
 

@@ -20,41 +20,31 @@ std::string MachineText(std::string_view lines) {
     return text;
 }
 
+// Whether the character at index of a machine text is the CR of a CR LF: one line break with
+// the LF after it.
+bool CrOfAPair(std::string_view text, std::size_t index) {
+    return text[index] == '\r' && index + 1 < text.size() && text[index + 1] == '\n';
+}
+
 }  // namespace
 
 void SessionBuffers::TakeInput(std::size_t count, std::size_t caret) {
-    const bool caretBehind = m_caret > count;
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < count && m_taken < m_input.size(); ++i, ++m_taken) {
-        // A CR whose LF follows leaves its line break on screen, half read.
-        const bool halfOfABreak = m_input[m_taken] == '\r' && m_taken + 1 < m_input.size() &&
-                                  m_input[m_taken + 1] == '\n';
-        if (!halfOfABreak) {
-            ++lines;
-        }
-    }
-    m_linesTaken += lines;
     const std::size_t before = m_caret;
+    m_taken = std::min(m_taken + count, m_input.size());
     m_caret = std::min(caret, InputSize());
-    if (m_linesCaretKnown && caretBehind && m_caret == before - count && m_linesCaret >= lines) {
-        m_linesCaret -= lines;
-    } else {
-        m_linesCaretKnown = false;
-    }
+    // A read that leaves the caret where it was relative to the text that remains.
+    m_caretFollowsReads = m_caretFollowsReads && before > count && m_caret == before - count;
     m_caretMoved = true;
-    Compact();
 }
 
-void SessionBuffers::Compact() {
-    // Reads only move the front; the text read is let go once it is most of the string.
-    if (m_taken > 4096 && m_taken > m_input.size() / 2) {
-        m_input.erase(0, m_taken);
-        m_taken = 0;
+std::size_t SessionBuffers::LinesTakenSinceShown() const {
+    // A CR whose LF is still there leaves its line break on screen, half read.
+    const std::string_view input(m_input);
+    std::size_t lines = 0;
+    for (std::size_t i = m_shownTaken; i < m_taken; ++i) {
+        lines += CrOfAPair(input, i) ? 0 : 1;
     }
-}
-
-void SessionBuffers::AppendOutput(std::uint8_t character) {
-    m_output += static_cast<char>(character);
+    return lines;
 }
 
 void SessionBuffers::PutBackInput(const std::uint8_t* characters, std::size_t count,
@@ -66,6 +56,7 @@ void SessionBuffers::PutBackInput(const std::uint8_t* characters, std::size_t co
         m_input.replace(0, m_taken, back);
         m_taken = 0;
     }
+    m_shownTaken = std::min(m_shownTaken, m_taken);
     m_caret = std::min(caret, InputSize());
     m_linesCaretKnown = false;
     m_inputRewritten = true;
@@ -73,6 +64,8 @@ void SessionBuffers::PutBackInput(const std::uint8_t* characters, std::size_t co
 }
 
 void SessionBuffers::RestoreOutput(std::size_t mark) {
+    // What a sink has had cannot be called back.
+    mark = std::max(mark, m_passedOn);
     if (mark >= m_output.size()) {
         return;
     }
@@ -83,23 +76,48 @@ void SessionBuffers::RestoreOutput(std::size_t mark) {
     }
 }
 
+void SessionBuffers::SetInput(std::string text) {
+    m_input = std::move(text);
+    m_taken = 0;
+    m_shownTaken = 0;
+    m_caret = 0;
+    m_linesCaret = 0;
+    m_linesCaretKnown = true;
+    m_caretFollowsReads = true;
+    m_inputRewritten = true;
+    m_caretMoved = true;
+}
+
+void SessionBuffers::FlushOutput() {
+    if (m_sink && m_passedOn < m_output.size()) {
+        m_sink(std::string_view(m_output).substr(m_passedOn));
+        m_passedOn = m_output.size();
+    }
+}
+
 std::string SessionBuffers::InputLines() const {
     std::string lines;
     const std::string_view input = Input();
     lines.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') {
-            continue;  // the pair is one line break, written for its LF
+        if (!CrOfAPair(input, i)) {  // the pair is one line break, written for its LF
+            lines += input[i];
         }
-        lines += input[i];
     }
     return lines;
 }
 
 std::size_t SessionBuffers::InputLinesCaret() const {
-    if (m_linesCaretKnown) {
-        return m_linesCaret;
+    if (m_linesCaretKnown && m_caretFollowsReads) {
+        const std::size_t taken = LinesTakenSinceShown();
+        if (m_linesCaret >= taken) {
+            return m_linesCaret - taken;
+        }
     }
+    return CountLinesCaret();
+}
+
+std::size_t SessionBuffers::CountLinesCaret() const {
     // Each CR LF before the caret is one character in lines. Found by their LFs, which memchr
     // finds fast.
     const std::string_view input = Input();
@@ -109,9 +127,7 @@ std::size_t SessionBuffers::InputLinesCaret() const {
          lf = input.find('\n', lf + 1)) {
         pairs += input[lf - 1] == '\r' ? 1 : 0;
     }
-    m_linesCaret = caret - pairs;
-    m_linesCaretKnown = true;
-    return m_linesCaret;
+    return caret - pairs;
 }
 
 std::string SessionBuffers::OutputLines(std::size_t from) const {
@@ -135,28 +151,28 @@ void SessionBuffers::SetTypedInput(std::string_view lines, std::size_t caret) {
     }
     m_input = std::move(text);
     m_taken = 0;
+    m_shownTaken = 0;
     // The caret as a machine index: each break before it is two characters, a half-read one one.
     std::size_t machine = 0;
     for (std::size_t i = 0; i < caret && i < lines.size(); ++i) {
         machine += lines[i] == '\n' && !(i == 0 && half) ? 2 : 1;
     }
     m_caret = std::min(machine, m_input.size());
-    m_linesCaretKnown = false;
+    m_linesCaret = std::min(caret, lines.size());
+    m_linesCaretKnown = true;
+    m_caretFollowsReads = true;
 }
 
 void SessionBuffers::SetTypedOutput(std::string_view lines) {
     m_output = MachineText(lines);
     m_outputShown = m_output.size();
+    m_passedOn = std::min(m_passedOn, m_output.size());
 }
 
 void SessionBuffers::Clear() {
-    m_input.clear();
-    m_taken = 0;
-    m_caret = 0;
-    m_linesCaret = 0;
-    m_linesCaretKnown = true;
+    SetInput({});
     m_output.clear();
-    m_inputRewritten = true;
+    m_passedOn = 0;
     m_outputRewritten = true;
     m_outputShown = 0;
 }
@@ -164,17 +180,34 @@ void SessionBuffers::Clear() {
 SessionBuffers::Changes SessionBuffers::TakeChanges() {
     Changes changes;
     changes.inputRewritten = m_inputRewritten;
-    changes.inputLinesTaken = m_inputRewritten ? 0 : m_linesTaken;
+    if (!m_inputRewritten) {
+        changes.inputLinesTaken = LinesTakenSinceShown();
+    }
+    // The caret as the front end will show it, kept for the next refresh.
+    if (m_linesCaretKnown && m_caretFollowsReads && !m_inputRewritten &&
+        m_linesCaret >= changes.inputLinesTaken) {
+        m_linesCaret -= changes.inputLinesTaken;
+    } else {
+        m_linesCaret = CountLinesCaret();
+    }
+    m_linesCaretKnown = true;
+    m_caretFollowsReads = true;
     changes.caretMoved = m_caretMoved;
     changes.outputRewritten = m_outputRewritten;
     if (!m_outputRewritten) {
         changes.outputAppended = OutputLines(m_outputShown);
     }
     m_inputRewritten = false;
-    m_linesTaken = 0;
     m_caretMoved = false;
     m_outputRewritten = false;
     m_outputShown = m_output.size();
+    // What is shown as read is let go once it is most of the string.
+    m_shownTaken = m_taken;
+    if (m_taken > 4096 && m_taken > m_input.size() / 2) {
+        m_input.erase(0, m_taken);
+        m_taken = 0;
+        m_shownTaken = 0;
+    }
     return changes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,15 @@
 namespace tarvix {
 
 // The two character buffers as one student's session keeps them: 8-bit text as the machine sees
-// it (a line break is CR LF) and the input's caret. A front end shows them in its text boxes as
-// lines, writing what changed once per refresh, and hands back what the student typed there.
+// it (a line break is CR LF) and the input's caret. A window shows them in its text boxes as
+// lines, writing what changed once per refresh, and hands back what the student typed there; a
+// runner gives the input at the start and passes the output on as it comes.
 //
 // Shown as lines, a break read halfway (its CR taken, its LF not yet) stays on screen until its LF
 // is read too; in the output, CR LF, a lone CR and a lone LF each end one line.
+//
+// The machine's calls do the least they can (a read moves an offset, a write appends): what a
+// front end needs to redraw is worked out when it asks (TakeChanges).
 class SessionBuffers : public CharacterBuffers {
 public:
     // CharacterBuffers, for the machine.
@@ -24,11 +29,24 @@ public:
     }
     std::size_t InputCaret() const override { return m_caret; }
     void TakeInput(std::size_t count, std::size_t caret) override;
-    void AppendOutput(std::uint8_t character) override;
+    void AppendOutput(std::uint8_t character) override {
+        m_output.push_back(static_cast<char>(character));
+        if (m_sink && (character == '\n' || m_output.size() - m_passedOn >= kSinkBlock)) {
+            FlushOutput();
+        }
+    }
     void PutBackInput(const std::uint8_t* characters, std::size_t count,
                       std::size_t caret) override;
     std::size_t OutputMark() const override { return m_output.size(); }
     void RestoreOutput(std::size_t mark) override;
+
+    // The input as the machine reads it, line breaks already CR LF; the caret at its start.
+    void SetInput(std::string text);
+    // Called with the output as it comes, a line at a time (or a block of a long line), so that a
+    // runner can show it live; the output is kept all the same.
+    void SetOutputSink(std::function<void(std::string_view)> sink) { m_sink = std::move(sink); }
+    // Passes on what the sink has not had yet.
+    void FlushOutput();
 
     // The buffers as lines: '\n' ends a line, every other character is one byte.
     std::string InputLines() const;
@@ -44,8 +62,8 @@ public:
     void Clear();
 
     // What changed since the front end last took the changes, so that it redraws only that: the
-    // input lost lines characters at its front (a read), or is new as a whole; the output grew
-    // by lines at its end, or is new as a whole.
+    // input lost lines characters at its front (reads), or is new as a whole; the output grew by
+    // lines at its end, or is new as a whole.
     struct Changes {
         bool inputRewritten = false;
         std::size_t inputLinesTaken = 0;
@@ -59,28 +77,37 @@ public:
     };
     Changes TakeChanges();
 
-    // The machine's text, for tools and tests.
+    // The machine's text.
     std::string_view Input() const { return std::string_view(m_input).substr(m_taken); }
     const std::string& Output() const { return m_output; }
 
 private:
+    static constexpr std::size_t kSinkBlock = 4096;
+
     bool HalfBreak() const { return InputSize() > 0 && m_input[m_taken] == '\n'; }
     std::string OutputLines(std::size_t from) const;
-    void Compact();
+    // Characters in lines that the reads since the last TakeChanges removed from the front.
+    std::size_t LinesTakenSinceShown() const;
+    // The caret's place in lines, counted from the front.
+    std::size_t CountLinesCaret() const;
 
-    // m_input from m_taken on is the input; reads advance m_taken, so a large input is read in
-    // linear time.
+    // m_input from m_taken on is the input; reads advance m_taken, so that a large input is read
+    // in linear time. What was read before m_shownTaken is let go once it is most of the string.
     std::string m_input;
     std::size_t m_taken = 0;
+    std::size_t m_shownTaken = 0;
     std::size_t m_caret = 0;
-    // The caret's place in lines, while known: reads that leave the caret behind what they take
-    // move it by what they take, so that it is not counted again from the front after each one.
-    mutable std::size_t m_linesCaret = 0;
-    mutable bool m_linesCaretKnown = true;
+    // The caret's place in lines as the front end last had it, while reads have moved the caret
+    // back by exactly what they took (so that it need not be counted from the front again).
+    std::size_t m_linesCaret = 0;
+    bool m_linesCaretKnown = true;
+    bool m_caretFollowsReads = true;
+
     std::string m_output;
+    std::function<void(std::string_view)> m_sink;
+    std::size_t m_passedOn = 0;
 
     bool m_inputRewritten = false;
-    std::size_t m_linesTaken = 0;
     bool m_caretMoved = false;
     bool m_outputRewritten = false;
     // Output characters the front end has shown.

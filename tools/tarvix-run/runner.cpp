@@ -8,6 +8,7 @@
 
 #include "core/hex_text.h"
 #include "core/latin1_text.h"
+#include "core/string_buffers.h"
 
 namespace tarvix {
 
@@ -192,49 +193,28 @@ std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args
     return line.options;
 }
 
-HeadlessMachine::HeadlessMachine(std::string input)
-    : m_buffers(ToCrLf(input)), m_io(m_state, m_buffers), m_machine(m_state, m_io, *this) {
-    ResetStartUpRegisters(m_state);
+HeadlessMachine::HeadlessMachine(std::string input) {
+    ResetStartUpRegisters(*m_state);
+    Buffers().SetInput(ToCrLf(input));
 }
 
 void HeadlessMachine::Restart(const MachineState& loaded, std::string input) {
-    m_state = loaded;
-    m_buffers = StringBuffers(ToCrLf(input));
-    m_written.fill(false);
+    *m_state = loaded;
+    Buffers().Clear();
+    Buffers().SetOutputSink({});
+    Buffers().SetInput(ToCrLf(input));
     m_steps = 0;
     m_halted = false;
-    m_sink = nullptr;
-    m_passedOn.clear();
-    m_keepsPassedOn = false;
 }
 
 bool HeadlessMachine::Run(std::uint64_t maxSteps) {
     if (!m_halted && m_steps < maxSteps) {
-        m_steps += m_machine.Run(maxSteps - m_steps);
-        m_buffers.FlushOutput();
-        for (std::size_t address = 0; address < m_written.size(); ++address) {
-            if (m_written[address]) {
-                m_written[address] = false;
-                m_listing.RebuildListingRow(static_cast<std::uint16_t>(address));
-            }
-        }
+        const std::uint64_t before = m_session.Executed();
+        m_halted = m_session.RunSteps(maxSteps - m_steps) == MachineSession::SliceEnd::Halted;
+        m_steps += m_session.Executed() - before;
+        Buffers().FlushOutput();
     }
     return m_halted;
-}
-
-void HeadlessMachine::SetOutputSink(std::function<void(std::string_view)> sink) {
-    m_sink = std::move(sink);
-    m_keepsPassedOn = true;
-    m_buffers.SetOutputSink([this](std::string_view text) {
-        m_passedOn.append(text);
-        if (m_sink) {
-            m_sink(text);
-        }
-    });
-}
-
-const std::string& HeadlessMachine::Output() const {
-    return m_keepsPassedOn ? m_passedOn : m_buffers.Output();
 }
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/machine.h"
-#include "core/string_buffers.h"
+#include "core/machine_state.h"
 #include "image/memory_listing.h"
+#include "session/machine_session.h"
 
 namespace tarvix {
 
@@ -33,20 +33,21 @@ std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args
                                             std::string& error, bool& helpAsked);
 std::string RunnerUsage();
 
-// A machine with its listing, started as the window leaves it after a successful assembly.
-class HeadlessMachine : public MachineObserver {
+// A machine with its listing, started as the window leaves it after a successful assembly: the
+// machine session every front end runs on, without a history (a runner never steps back).
+class HeadlessMachine {
 public:
     explicit HeadlessMachine(std::string input);
 
-    MachineState& State() { return m_state; }
-    MemoryListing& Listing() { return m_listing; }
-    StringBuffers& Buffers() { return m_buffers; }
+    MachineState& State() { return *m_state; }
+    MemoryListing& Listing() { return m_session.Listing(); }
+    SessionBuffers& Buffers() { return m_session.Buffers(); }
 
     // Starts again on a copy of loaded with input in the buffer, as a new machine given that state
     // would, without allocating one: the grader runs every test of a worker on one machine.
     void Restart(const MachineState& loaded, std::string input);
 
-    // Runs until the first Halt or until maxSteps instructions; returns whether it halted.
+    // Runs until the first Halt or until maxSteps instructions in all; returns whether it halted.
     // Output waiting for a sink is passed on before it returns.
     bool Run(std::uint64_t maxSteps);
     std::uint64_t Steps() const { return m_steps; }
@@ -54,29 +55,18 @@ public:
 
     // Passes the program's output on as it comes, a line at a time, and still keeps all of it
     // for Output(): the runner shows it live and puts it in the state file too.
-    void SetOutputSink(std::function<void(std::string_view)> sink);
+    void SetOutputSink(std::function<void(std::string_view)> sink) {
+        Buffers().SetOutputSink(std::move(sink));
+    }
     // Everything the program has written so far.
-    const std::string& Output() const;
-
-    // Noted here, one store, and passed to the listing when Run returns, once a row: nothing
-    // looks at the listing during a run, and the runner never steps back, so how often a row was
-    // written does not matter.
-    void RebuildListingRow(std::uint16_t address) override { m_written[address] = true; }
-    void HaltExecuted() override { m_halted = true; }
+    const std::string& Output() { return Buffers().Output(); }
 
 private:
-    MachineState m_state;
-    MemoryListing m_listing;
-    std::array<bool, MachineState::kMemorySize> m_written{};
-    StringBuffers m_buffers;
-    IoChannel m_io;
-    Machine m_machine;
+    // 64 KiB of memory: kept off the stack.
+    std::unique_ptr<MachineState> m_state = std::make_unique<MachineState>();
+    MachineSession m_session{*m_state, MachineSession::Undo::Off};
     std::uint64_t m_steps = 0;
     bool m_halted = false;
-    // Once a sink is set here, the buffers keep nothing: the output is kept on its way out.
-    std::function<void(std::string_view)> m_sink;
-    std::string m_passedOn;
-    bool m_keepsPassedOn = false;
 };
 
 // Loads a program into a machine: an image, or a source (a name ending in .axx, in any case)
