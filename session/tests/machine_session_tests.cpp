@@ -115,6 +115,27 @@ TEST(MachineSession, StepBackUndoesARunToTheLoad) {
     EXPECT_TRUE(changes.outputRewritten);
 }
 
+// The count of instructions since the load: steps, runs of a number of them and slices add,
+// step back takes away, a load starts again.
+TEST(MachineSession, TheCountFollowsEveryCommand) {
+    Session s;
+    s.session.Buffers().SetInput(std::string(1000, 'x'));
+    s.session.Step();
+    s.session.Step();
+    EXPECT_EQ(s.session.Executed(), 2u);
+    EXPECT_EQ(s.session.RunSteps(100), MachineSession::SliceEnd::GoOn);
+    EXPECT_EQ(s.session.Executed(), 102u);
+    ASSERT_TRUE(s.session.StepBack());
+    EXPECT_EQ(s.session.Executed(), 101u);
+    const std::uint16_t echo = s.Address("OUTB");
+    s.session.Breakpoints().Toggle(echo);
+    EXPECT_EQ(s.session.RunSteps(1000), MachineSession::SliceEnd::Breakpoint);
+    EXPECT_EQ(s.state->PC, echo);
+    EXPECT_LT(s.session.Executed(), 101u + 5);
+    ASSERT_TRUE(s.session.Load(std::string(TARVIX_EXAMPLE_IMAGES) + "/eco.exx").Ok());
+    EXPECT_EQ(s.session.Executed(), 0u);
+}
+
 TEST(MachineSession, CloseEmptiesAllButMemoryAndFlags) {
     Session s;
     s.session.Buffers().SetTypedInput("z", 0);

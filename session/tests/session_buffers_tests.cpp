@@ -1,6 +1,9 @@
 // The buffers as the machine reads and writes them and as a front end shows them, in lines.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/io_channel.h"
 #include "session/session_buffers.h"
 
@@ -69,6 +72,27 @@ TEST(SessionBuffers, UndoneReadsAndWritesRewriteTheBoxes) {
     EXPECT_TRUE(changes.outputRewritten);
     EXPECT_EQ(c.buffers.Input(), "AB");
     EXPECT_EQ(c.buffers.Output(), "");
+}
+
+// A runner's output goes on as it comes, a line at a time, and a long line in blocks; all of it
+// is kept for the state file.
+TEST(SessionBuffers, ASinkGetsTheOutputLineByLine) {
+    Channel c;
+    std::vector<std::string> passed;
+    c.buffers.SetOutputSink([&passed](std::string_view text) { passed.emplace_back(text); });
+    for (const char ch : std::string("uno\r\ndue")) {
+        c.io.WriteOutput(static_cast<std::uint8_t>(ch), false);
+    }
+    EXPECT_EQ(passed, std::vector<std::string>{"uno\r\n"});
+    c.buffers.FlushOutput();
+    EXPECT_EQ(passed.back(), "due");
+    c.buffers.RestoreOutput(0);  // what went out cannot be called back
+    EXPECT_EQ(c.buffers.Output(), "uno\r\ndue");
+    for (int i = 0; i < 10000; ++i) {
+        c.io.WriteOutput('x', false);
+    }
+    EXPECT_GE(passed.size(), 4u);
+    EXPECT_EQ(c.buffers.Output().size(), 8u + 10000u);
 }
 
 TEST(SessionBuffers, ReadingPastTheCompactedFrontLosesNothing) {
