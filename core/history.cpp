@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace tarvix {
 
@@ -22,23 +24,25 @@ constexpr std::size_t kFirstEntries = 4096;
 constexpr std::size_t kLargestBatch = 4096;
 
 // Runs log rather than record when the bounds leave room for this many copies of the machine
-// besides the records: a copy at least every quarter of the instruction bound, a few more where
-// runs do not follow on. The window's bounds replay at most a quarter of a million instructions
-// more than the million kept.
+// besides the records. A segment ends after a sixteenth of the instruction bound or a share of
+// the byte bound, whichever comes first, and never holds more than kMostLoggedPerCopy: the first
+// step back replays at most that many instructions, about 4 ms on the memory loop of bench/.
 constexpr std::size_t kLoggedCopies = 32;
-constexpr std::uint64_t kMostLoggedPerCopy = 1u << 18;
+constexpr std::uint64_t kMostLoggedPerCopy = 1u << 16;
 
 }  // namespace
 
 ExecutionHistory::ExecutionHistory(std::size_t maxInstructions, std::size_t maxBytes)
     : m_maxInstructions(std::min(maxInstructions, maxBytes / sizeof(Entry))),
       m_maxBytes(maxBytes),
-      m_batch(std::clamp<std::size_t>(m_maxInstructions, 1, kLargestBatch)),
-      m_largest(std::bit_ceil(m_maxInstructions + m_batch + 1)) {
+      m_batch(std::clamp<std::size_t>(m_maxInstructions, 1, kLargestBatch)) {
     if (maxBytes / 2 >= kLoggedCopies * sizeof(MachineState)) {
-        m_logged = std::make_unique<std::deque<Logged>>();
-        m_loggedPerCopy = std::clamp<std::uint64_t>(m_maxInstructions / 4, 1, kMostLoggedPerCopy);
+        m_loggedPerCopy = std::clamp<std::uint64_t>(m_maxInstructions / 16, 1, kMostLoggedPerCopy);
+        m_segmentBytes = maxBytes / kLoggedCopies;
     }
+    // A replay writes the records of a whole segment before the oldest beyond the bound go.
+    m_largest =
+        std::bit_ceil(m_maxInstructions + std::max<std::size_t>(m_batch, m_loggedPerCopy) + 1);
 }
 
 ExecutionHistory::Registers::Registers(const MachineState& s)
@@ -53,51 +57,76 @@ ExecutionHistory::Registers::Registers(const MachineState& s)
       v(s.V),
       inputAvailable(s.InputAvailable) {}
 
+void ExecutionHistory::Registers::ApplyTo(MachineState& s) const {
+    s.R = r;
+    s.PC = pc;
+    s.SP = sp;
+    s.IR = ir;
+    s.OperandWord = operand;
+    s.Z = z;
+    s.N = n;
+    s.C = c;
+    s.V = v;
+    s.InputAvailable = inputAvailable;
+}
+
 std::size_t ExecutionHistory::Size() const {
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(RingSize() + m_pending, m_maxInstructions));
+    return static_cast<std::size_t>(RingSize() + m_logged - m_pastBound);
+}
+
+std::size_t ExecutionHistory::SegmentBytes(const Segment& segment) {
+    return sizeof(Segment) + sizeof(MachineState) + segment.outside.capacity() * sizeof(Outside) +
+           segment.restarts.capacity() * sizeof(Restart);
 }
 
 std::size_t ExecutionHistory::MemoryBytes() const {
     std::size_t bytes = RingBytes();
-    if (Logs()) {
-        for (const Logged& logged : *m_logged) {
-            bytes += sizeof(MachineState) + logged.outside.size() * sizeof(Outside);
-        }
+    for (const Segment& segment : m_segments) {
+        bytes += SegmentBytes(segment);
     }
     return bytes;
 }
 
-void ExecutionHistory::BeginLogged(const MachineState& s, std::size_t outputMark) {
-    if (!m_logged->empty()) {
-        const Logged& last = m_logged->back();
-        if (last.instructions < m_loggedPerCopy && last.end == Registers(s) &&
-            last.endOutputMark == outputMark) {
-            return;
-        }
-    }
-    Logged& logged = m_logged->emplace_back();
-    logged.start = std::make_unique<MachineState>(s);
+bool ExecutionHistory::NewestIsLogged() const {
+    return !m_segments.empty() && m_segments.back().position == TailPosition();
 }
 
-void ExecutionHistory::EndLogged(std::uint64_t executed, const MachineState& s,
-                                 std::size_t outputMark) {
-    Logged& last = m_logged->back();
+std::vector<ExecutionHistory::Outside>& ExecutionHistory::BeginLogged(const MachineState& s) {
+    const Registers now(s);
+    if (NewestIsLogged() && LoggedRoom() > 0) {
+        Segment& last = m_segments.back();
+        if (!(last.end == now)) {
+            // Memory is as the last run left it: only the registers changed.
+            last.restarts.push_back({last.instructions, now});
+            last.end = now;
+        }
+        return last.outside;
+    }
+    Segment& segment = m_segments.emplace_back();
+    segment.position = TailPosition();
+    segment.start = std::make_unique<MachineState>(s);
+    segment.end = now;
+    return segment.outside;
+}
+
+std::uint64_t ExecutionHistory::LoggedRoom() const {
+    const Segment& last = m_segments.back();
+    if (last.instructions >= m_loggedPerCopy || SegmentBytes(last) >= m_segmentBytes) {
+        return 0;
+    }
+    return m_loggedPerCopy - last.instructions;
+}
+
+void ExecutionHistory::EndLogged(std::uint64_t executed, const MachineState& s) {
+    Segment& last = m_segments.back();
+    if (last.instructions == 0 && executed == 0) {
+        m_segments.pop_back();  // a copy with nothing to replay from it
+        return;
+    }
     last.instructions += executed;
     last.end = Registers(s);
-    last.endOutputMark = outputMark;
-    m_pending += executed;
-    // Older runs go once the newer ones hold the bound by themselves, and the records with them.
-    while (m_logged->size() > 1 &&
-           m_pending - m_logged->front().instructions >= m_maxInstructions) {
-        m_pending -= m_logged->front().instructions;
-        m_logged->pop_front();
-    }
-    if (m_pending >= m_maxInstructions && RingSize() > 0) {
-        m_head = TailIndex();
-        m_tail = m_limit = m_entries.data() + m_head;
-        m_extrasHead = m_extrasSize = 0;
-    }
+    m_logged += executed;
+    Trim();
 }
 
 std::size_t ExecutionHistory::TailIndex() const {
@@ -116,17 +145,23 @@ std::size_t ExecutionHistory::RingBytes() const {
     return RingSize() * sizeof(Entry) + m_extrasSize;
 }
 
+std::size_t ExecutionHistory::OldestRecords() const {
+    return m_segments.empty()
+               ? RingSize()
+               : static_cast<std::size_t>(m_segments.front().position - m_headPosition);
+}
+
 void ExecutionHistory::Clear() {
     // The memory goes back too: a history may have grown to tens of megabytes.
     std::vector<Entry>().swap(m_entries);
     std::vector<std::uint8_t>().swap(m_extras);
     m_head = 0;
     m_tail = m_limit = nullptr;
+    m_headPosition = 0;
     m_extrasHead = m_extrasSize = 0;
-    if (Logs()) {
-        m_logged->clear();
-    }
-    m_pending = 0;
+    m_segments.clear();
+    m_logged = 0;
+    m_pastBound = 0;
 }
 
 ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
@@ -136,12 +171,11 @@ ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
         m_head = 0;
         m_tail = m_entries.data();
     }
-    if (RingSize() + 1 == m_entries.size()) {
-        if (m_entries.size() < m_largest) {
-            Grow();
-        } else {
-            DropOldest(m_batch);
-        }
+    if (RingSize() + 1 == m_entries.size() && m_entries.size() < m_largest) {
+        Grow();
+    }
+    while (RingSize() + 1 == m_entries.size()) {
+        DropOldest(m_batch);
     }
     const std::size_t tail = TailIndex();
     m_tail = m_entries.data() + tail;
@@ -162,7 +196,19 @@ void ExecutionHistory::Grow() {
 }
 
 void ExecutionHistory::DropOldest(std::size_t count) {
+    if (const std::size_t older = OldestRecords(); older > 0) {
+        DropRecords(std::min(count, older));
+        return;
+    }
+    // No record is older than this segment: it goes, whole; the newer records do not need it.
+    m_logged -= m_segments.front().instructions;
+    m_pastBound = 0;
+    m_segments.pop_front();
+}
+
+void ExecutionHistory::DropRecords(std::size_t count) {
     // A run at full speed drops a batch every batch of instructions: no division per entry.
+    m_headPosition += count;
     std::size_t extras = 0;
     while (count > 0) {
         const std::size_t run = std::min(count, m_entries.size() - m_head);
@@ -179,7 +225,22 @@ void ExecutionHistory::DropOldest(std::size_t count) {
 }
 
 void ExecutionHistory::Trim() {
-    while (RingSize() > m_maxInstructions || (RingSize() > 0 && RingBytes() > m_maxBytes)) {
+    // The instruction bound: the oldest first. Of a segment that the newer instructions do not
+    // hold the bound without, only the count goes.
+    while (Size() > m_maxInstructions) {
+        const std::size_t excess = Size() - m_maxInstructions;
+        if (OldestRecords() == 0 && excess < m_segments.front().instructions - m_pastBound) {
+            m_pastBound += excess;
+        } else {
+            DropOldest(excess);
+        }
+    }
+    // The byte bound, in the same order.
+    std::size_t logged = MemoryBytes() - RingBytes();
+    while (RingBytes() + logged > m_maxBytes && (RingSize() > 0 || !m_segments.empty())) {
+        if (OldestRecords() == 0) {
+            logged -= SegmentBytes(m_segments.front());
+        }
         DropOldest(1);
     }
 }
@@ -302,6 +363,41 @@ ExecutionHistory::Undo ExecutionHistory::PopNewest() {
         --left;  // the tag
     }
     return undo;
+}
+
+ExecutionHistory::Replay::Replay(ExecutionHistory& history)
+    : m_history(history), m_segment(std::move(history.m_segments.back())), m_keep(history.Size()) {
+    history.m_segments.pop_back();
+    history.m_logged -= m_segment.instructions;
+    if (history.m_segments.empty()) {
+        history.m_pastBound = 0;  // were this segment's, now dropped as records in Finish
+    }
+    history.m_replayed = m_segment.outside.data();
+}
+
+std::uint64_t ExecutionHistory::Replay::NextStretch() {
+    const std::vector<Restart>& restarts = m_segment.restarts;
+    while (m_nextRestart < restarts.size() && restarts[m_nextRestart].at == m_done) {
+        restarts[m_nextRestart++].registers.ApplyTo(*m_segment.start);
+    }
+    const std::uint64_t until =
+        m_nextRestart < restarts.size() ? restarts[m_nextRestart].at : m_segment.instructions;
+    const std::uint64_t stretch = until - m_done;
+    m_done = until;
+    return stretch;
+}
+
+void ExecutionHistory::Replay::Finish([[maybe_unused]] const MachineState& machine) {
+    // A replay that ends elsewhere would undo into states the machine never had.
+    assert(Registers(*m_segment.start) == m_segment.end);
+    assert(m_segment.start->Memory == machine.Memory);
+    assert(m_history.m_replayed == m_segment.outside.data() + m_segment.outside.size());
+    m_history.m_replayed = nullptr;
+    // The oldest segment's instructions past the bound were replayed too; they go now.
+    while (m_history.Size() > m_keep) {
+        m_history.DropOldest(m_history.Size() - m_keep);
+    }
+    m_history.Trim();
 }
 
 }  // namespace tarvix

@@ -7,11 +7,34 @@
 
 namespace tarvix {
 
+// What a read took from the front of the input: the characters, the first in the low byte.
+struct FrontInput {
+    std::uint16_t characters = 0;
+    bool taken = false;
+};
+
 // Where the two character buffers live: text boxes in the window, plain strings in the runner.
 // Text is 8-bit, one byte a character; a line break is the two characters 13, 10.
 class CharacterBuffers {
 public:
     virtual ~CharacterBuffers() = default;
+
+    // A read of count characters (1 or 2) from the front: taken when there are that many, the
+    // caret keeping its place relative to the text that remains but never going before 1;
+    // otherwise nothing changes. This default asks the four members below; buffers that can
+    // answer in one call save the run loop three calls a read.
+    virtual FrontInput TakeFront(std::size_t count) {
+        if (InputSize() < count) {
+            return {};
+        }
+        std::uint16_t characters = InputAt(0);
+        if (count == 2) {
+            characters = static_cast<std::uint16_t>(characters | InputAt(1) << 8);
+        }
+        const std::size_t caret = InputCaret();
+        TakeInput(count, caret > count ? caret - count : 1);
+        return {characters, true};
+    }
 
     virtual std::size_t InputSize() const = 0;
     // index < InputSize(); only the first two characters are ever asked for.
@@ -43,21 +66,9 @@ public:
     // cleared, so a program can read both characters once the second has been typed.
     // Both are inline: the machine calls them straight from its run loop.
     std::uint16_t ReadInput(bool two) {
-        const std::size_t wanted = two ? 2 : 1;
-        if (m_buffers.InputSize() < wanted) {
-            m_state.InputAvailable = false;
-            return 0;
-        }
-        std::uint16_t result = m_buffers.InputAt(0);
-        if (two) {
-            result = static_cast<std::uint16_t>(result | m_buffers.InputAt(1) << 8);
-        }
-        // The caret keeps its place relative to the text that remains, but never goes before 1.
-        const std::size_t caret = m_buffers.InputCaret();
-        const std::size_t newCaret = caret > wanted ? caret - wanted : 1;
-        m_buffers.TakeInput(wanted, newCaret);
-        m_state.InputAvailable = true;
-        return result;
+        const FrontInput front = m_buffers.TakeFront(two ? 2 : 1);
+        m_state.InputAvailable = front.taken;
+        return front.characters;
     }
     void WriteOutput(std::uint16_t value, bool two) {
         const auto low = static_cast<std::uint8_t>(value);

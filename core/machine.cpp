@@ -1,11 +1,13 @@
 #include "core/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <limits>
 
+#include "core/always_inline.h"
 #include "core/instruction_set.h"
 
 // Computed goto where the compiler has it, a switch elsewhere. TARVIX_SWITCH_DISPATCH builds the
@@ -14,14 +16,6 @@
 #define TARVIX_COMPUTED_GOTO 1
 #else
 #define TARVIX_COMPUTED_GOTO 0
-#endif
-
-#if defined(__GNUC__)
-#define TARVIX_ALWAYS_INLINE [[gnu::always_inline]] inline
-#elif defined(_MSC_VER)
-#define TARVIX_ALWAYS_INLINE __forceinline
-#else
-#define TARVIX_ALWAYS_INLINE inline
 #endif
 
 // pc never leaves 0..0xFFFF; told so, the compiler drops the truncation before a stop check.
@@ -95,15 +89,16 @@ TARVIX_ALWAYS_INLINE unsigned ReadWordAt(const std::uint8_t* memory, std::size_t
     return static_cast<unsigned>(memory[0xFFFF] | memory[0] << 8);
 }
 
-// Targets outside 0..0xFFFF come back round the ring of 0xFFFF sequential addresses.
-TARVIX_ALWAYS_INLINE unsigned BranchTarget(unsigned pc, unsigned ir) {
-    int target = static_cast<int>(pc) + static_cast<std::int8_t>(ir & 0xFF);
-    if (target < 0) {
-        target += 0xFFFF;
-    } else if (target > 0xFFFF) {
-        target -= 0xFFFF;
+// pc plus the displacement in the first byte. Targets outside 0..0xFFFF come back round the ring
+// of 0xFFFF sequential addresses; below 0 the sum wraps to a huge number, so one comparison finds
+// both.
+TARVIX_ALWAYS_INLINE std::size_t BranchTarget(std::size_t pc, unsigned ir) {
+    const std::size_t target =
+        pc + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(static_cast<std::int8_t>(ir)));
+    if (target <= 0xFFFF) [[likely]] {
+        return target;
     }
-    return static_cast<unsigned>(target);
+    return static_cast<std::ptrdiff_t>(target) < 0 ? target + 0xFFFF : target - 0xFFFF;
 }
 
 // Z and N in one word, most often the 16-bit result they were set from: Z is set when its low 16
@@ -136,41 +131,44 @@ TARVIX_ALWAYS_INLINE unsigned KeepN(unsigned zn, unsigned value) {
     return (NegativeOf(zn) ? kKeptN : 0) | value;
 }
 
-// The writes that the observer hears about; the caller has brought the state up to date.
-// A push writes the low byte at SP and the high byte after it; at each notice SP still points at
-// the byte just written, as two one-byte pushes leave it. SP is read once, not after each notice.
-TARVIX_ALWAYS_INLINE void PushWord(MachineState& s, MachineObserver& observer, unsigned value) {
-    const std::uint16_t low = s.SP;
-    const auto high = static_cast<std::uint16_t>(MachineState::NextSP(low));
-    s.Memory[low] = static_cast<std::uint8_t>(value);
-    observer.RebuildListingRow(low);
-    s.SP = high;
-    s.Memory[high] = static_cast<std::uint8_t>(value >> 8);
-    observer.RebuildListingRow(high);
-    s.SP = static_cast<std::uint16_t>(MachineState::NextSP(high));
-}
-
+// The high byte below SP, then the low byte below that; away from 0 that is one word load.
 TARVIX_ALWAYS_INLINE unsigned PopWord(MachineState& s) {
+    if (s.SP >= 2) [[likely]] {
+        s.SP = static_cast<std::uint16_t>(s.SP - 2);
+        return LittleEndianWord(s.Memory.data() + s.SP);
+    }
     s.DecrementSP();
     const unsigned high = s.Memory[s.SP];
     s.DecrementSP();
     return high << 8 | s.Memory[s.SP];
 }
 
-TARVIX_ALWAYS_INLINE void StoreWordAt(MachineState& s, MachineObserver& observer, unsigned address,
-                                      unsigned value) {
-    const auto next = static_cast<std::uint16_t>(address + 1);
-    s.Memory[address] = static_cast<std::uint8_t>(value);
-    s.Memory[next] = static_cast<std::uint8_t>(value >> 8);
-    observer.RebuildListingRow(static_cast<std::uint16_t>(address));
-    observer.RebuildListingRow(next);
-}
+// Stands in for a history when there is none: keeps nothing.
+struct NoHistory {
+    static constexpr bool kReplays = false;
+    static constexpr bool kKeepsOutside = false;
+    TARVIX_ALWAYS_INLINE void Load() {}
+    TARVIX_ALWAYS_INLINE void Store() {}
+    TARVIX_ALWAYS_INLINE void Record(const MachineState&, unsigned, std::size_t, unsigned) {}
+    TARVIX_ALWAYS_INLINE void SaveRegister(unsigned, std::uint16_t) {}
+    TARVIX_ALWAYS_INLINE void SaveSp(std::uint16_t) {}
+    TARVIX_ALWAYS_INLINE void SaveByte(std::uint16_t, std::uint8_t) {}
+    TARVIX_ALWAYS_INLINE void SaveRead(bool, std::size_t, std::size_t, std::uint16_t) {}
+    TARVIX_ALWAYS_INLINE void SaveWrite(std::size_t) {}
+    void Finish() {}
+};
 
-TARVIX_ALWAYS_INLINE void StoreByteAt(MachineState& s, MachineObserver& observer, unsigned address,
-                                      unsigned value) {
-    s.Memory[address] = static_cast<std::uint8_t>(value);
-    observer.RebuildListingRow(static_cast<std::uint16_t>(address));
-}
+// What the run loop calls out to, behind one pointer: kept in a host register, or reloaded
+// once, where two references would take a second register or spill the dispatch table's base.
+struct Surroundings {
+    IoChannel& io;
+    MachineObserver& observer;
+};
+
+struct LoopOutcome {
+    std::uint64_t executed;
+    RunEnd end;
+};
 
 #if TARVIX_COMPUTED_GOTO
 // Index into the list of labels: 0 for an undefined encoding, then the instructions in order.
@@ -190,7 +188,492 @@ std::array<void*, 256> ExpandLabels(void* const* labels) {
     }
     return targets;
 }
+
+// Each operation is reached through its label and ends with its own copy of the fetch and the
+// jump, which the host predicts better than one shared jump; the switch around them is never
+// entered.
+#define TARVIX_CASE(name) \
+    case Opcode::name:    \
+        op_##name:
+#define TARVIX_UNDEFINED \
+    default:             \
+    op_Undefined:
+#define TARVIX_DISPATCH() goto* kTargets[ir >> 8]
+#else
+#define TARVIX_CASE(name) case Opcode::name:
+#define TARVIX_UNDEFINED default:
+#define TARVIX_DISPATCH() goto execute
 #endif
+// After an operation: on to the next instruction, or out of the run.
+#define TARVIX_NEXT()      \
+    do {                   \
+        if (ends()) {      \
+            goto done;     \
+        }                  \
+        fetch();           \
+        TARVIX_DISPATCH(); \
+    } while (false)
+
+// The run loop, once for each way a history takes a run (NoHistory, or ExecutionHistory's
+// Recorder, Logger and Replayer): History's members are where it keeps what it needs, each a
+// few instructions or nothing once inlined.
+//
+// PC, IR, Z and N live in locals, which the compiler keeps in host registers; they are written
+// back before anything outside the core can look (a notice to the observer, an input or output
+// call) and when the loop returns. The operand, C and V are written straight into the state: each
+// is one store or one flag set, in memory as in a register, and there it needs no writing back.
+// Kept in locals, the operand cost 1 more host instruction per simulated instruction on the
+// memory and input/output loops of bench/, and C and V 2 more on the register loop and 7 more on
+// the other two, spilled around every call out of the core.
+//
+// The replay calls nothing outside: no notices, and what reads and writes got comes from the log.
+template <bool kCheckStops, class History>
+LoopOutcome Loop(MachineState& s, const Surroundings& out, History& kept, std::uint64_t maxSteps,
+                 const AddressSet* stopBefore, bool fetchFirst) {
+    constexpr bool kCallsOut = !History::kReplays;
+    // Memory, registers and change marks are reached through one base pointer, s, which leaves
+    // the host registers to the locals.
+    std::size_t pc;  // as wide as a pointer, to index memory without a conversion
+    unsigned ir;
+    unsigned zn;
+    // Steps left, counted down before each instruction: a subtraction and a jump on its sign,
+    // where an unsigned count takes a test as well, one host instruction more an instruction.
+    // 2^63 steps would take centuries.
+    const auto limit = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(maxSteps, std::numeric_limits<std::int64_t>::max()));
+    std::int64_t left = limit;
+    RunEnd end = RunEnd::StepLimit;
+    History history = kept;
+
+    const auto load = [&]() TARVIX_INLINE_LAMBDA {
+        pc = s.PC;
+        ir = s.IR;
+        zn = LoadZn(s);
+        history.Load();
+    };
+    const auto store = [&]() TARVIX_INLINE_LAMBDA {
+        s.PC = static_cast<std::uint16_t>(pc);
+        s.IR = static_cast<std::uint16_t>(ir);
+        s.Z = ZeroOf(zn);
+        s.N = NegativeOf(zn);
+        history.Store();
+    };
+    // A call out of the core sees the machine up to date; the locals are read back afterwards
+    // rather than kept across it, which would cost as much and take host registers.
+    const auto outside = [&](auto call) TARVIX_INLINE_LAMBDA {
+        if constexpr (kCallsOut) {
+            store();
+            call();
+            load();
+        } else {
+            call();
+        }
+    };
+    const auto notify = [&](std::uint16_t address) TARVIX_INLINE_LAMBDA {
+        if constexpr (kCallsOut) {
+            out.observer.RebuildListingRow(address);
+        }
+    };
+    const auto writeRegister = [&](unsigned index, unsigned value) TARVIX_INLINE_LAMBDA {
+        history.SaveRegister(index, s.R[index]);
+        s.R[index] = static_cast<std::uint16_t>(value);
+        s.ChangeMarks[index] = true;
+    };
+    const auto storeByte = [&](std::size_t address, unsigned value) TARVIX_INLINE_LAMBDA {
+        const auto at = static_cast<std::uint16_t>(address);
+        history.SaveByte(at, s.Memory[at]);
+        outside([&] {
+            s.Memory[at] = static_cast<std::uint8_t>(value);
+            notify(at);
+        });
+    };
+    const auto storeWord = [&](std::size_t address, unsigned value) TARVIX_INLINE_LAMBDA {
+        const auto low = static_cast<std::uint16_t>(address);
+        const auto high = static_cast<std::uint16_t>(address + 1);
+        history.SaveByte(low, s.Memory[low]);
+        history.SaveByte(high, s.Memory[high]);
+        outside([&] {
+            s.Memory[low] = static_cast<std::uint8_t>(value);
+            s.Memory[high] = static_cast<std::uint8_t>(value >> 8);
+            notify(low);
+            notify(high);
+        });
+    };
+    // The low byte at SP and the high byte after it; at each notice SP still points at the byte
+    // just written, as two one-byte pushes leave it. SP is read once, not after each notice.
+    const auto push = [&](unsigned value) TARVIX_INLINE_LAMBDA {
+        const std::uint16_t low = s.SP;
+        const auto high = static_cast<std::uint16_t>(MachineState::NextSP(low));
+        const auto after = static_cast<std::uint16_t>(MachineState::NextSP(high));
+        history.SaveSp(low);
+        history.SaveByte(low, s.Memory[low]);
+        history.SaveByte(high, s.Memory[high]);
+        outside([&] {
+            s.Memory[low] = static_cast<std::uint8_t>(value);
+            notify(low);
+            s.SP = high;
+            s.Memory[high] = static_cast<std::uint8_t>(value >> 8);
+            notify(high);
+        });
+        s.SP = after;
+    };
+    const auto pop = [&]() TARVIX_INLINE_LAMBDA {
+        history.SaveSp(s.SP);
+        return PopWord(s);
+    };
+    // A read; the history keeps what it took and the caret before it, or only InputAvailable
+    // when it took nothing. The caret is asked for only when the history keeps it.
+    const auto read = [&](bool two) TARVIX_INLINE_LAMBDA {
+        const bool available = s.InputAvailable;
+        std::size_t caret = 0;
+        unsigned value;
+        if constexpr (History::kReplays) {
+            const ExecutionHistory::Outside& logged = history.Replayed();
+            caret = logged.caretOrMark;
+            value = logged.characters;
+            s.InputAvailable = logged.taken != 0;
+        } else {
+            if constexpr (History::kKeepsOutside) {
+                caret = out.io.Buffers().InputCaret();
+            }
+            outside([&] { value = out.io.ReadInput(two); });
+        }
+        const std::size_t taken = !s.InputAvailable ? 0 : two ? 2 : 1;
+        history.SaveRead(available, caret, taken, static_cast<std::uint16_t>(value));
+        return value;
+    };
+    // A write; the history keeps the output mark before it.
+    const auto write = [&](unsigned value, bool two) TARVIX_INLINE_LAMBDA {
+        if constexpr (History::kReplays) {
+            history.SaveWrite(history.Replayed().caretOrMark);
+        } else {
+            if constexpr (History::kKeepsOutside) {
+                history.SaveWrite(out.io.Buffers().OutputMark());
+            }
+            outside([&] { out.io.WriteOutput(value, two); });
+        }
+    };
+    // Before every instruction: the stop addresses and the step limit, then the history and
+    // the fetch.
+    const auto ends = [&]() TARVIX_INLINE_LAMBDA {
+        if constexpr (kCheckStops) {
+            TARVIX_ASSUME(pc <= 0xFFFF);
+            if (stopBefore->Contains(static_cast<std::uint16_t>(pc))) {
+                end = RunEnd::StopAddress;
+                return true;
+            }
+        }
+        return --left < 0;
+    };
+    const auto fetch = [&]() TARVIX_INLINE_LAMBDA {
+        history.Record(s, zn, pc, ir);
+        ir = FetchWord(s.Memory.data(), pc);
+    };
+    const auto operand = [&]() TARVIX_INLINE_LAMBDA { return TakeOperand(s, pc); };
+    const auto a = [&]() TARVIX_INLINE_LAMBDA -> unsigned { return s.R[FieldA(ir)]; };
+    const auto b = [&]() TARVIX_INLINE_LAMBDA -> unsigned { return s.R[FieldB(ir)]; };
+    load();
+
+#if TARVIX_COMPUTED_GOTO
+#define TARVIX_LABEL(name, ...) &&op_##name,
+    static void* const kLabels[] = {&&op_Undefined, TARVIX_INSTRUCTIONS(TARVIX_LABEL)};
+#undef TARVIX_LABEL
+    // One label per opcode byte, so that a dispatch is one load and one jump.
+    static const std::array<void*, 256> kTargets = ExpandLabels(kLabels);
+#endif
+
+    if (fetchFirst) {
+        TARVIX_NEXT();
+    }
+    --left;  // maxSteps is 1: the instruction in IR
+    history.Record(s, zn, pc, ir);
+    TARVIX_DISPATCH();
+#if !TARVIX_COMPUTED_GOTO
+execute:
+#endif
+    switch (static_cast<Opcode>(ir >> 8)) {
+        TARVIX_CASE(MoveRegister) {
+            const unsigned value = a();
+            writeRegister(FieldB(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(PushRegister) {
+            push(a());
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(PopRegister) {
+            const unsigned value = pop();
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(CopySpToRegister) {
+            const unsigned value = s.SP;
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(SetSpFromRegister) {
+            history.SaveSp(s.SP);
+            s.SP = static_cast<std::uint16_t>(a());
+            TARVIX_NEXT();
+        }
+
+        TARVIX_CASE(LoadImmediateWord) {
+            const unsigned value = operand();
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadImmediateByte) {
+            const unsigned value = s.Memory[pc];
+            s.OperandWord = static_cast<std::uint16_t>(value);
+            pc = MachineState::NextPC(pc);
+            writeRegister(FieldA(ir), value);
+            zn = KeepN(zn, value);  // byte loads leave N alone
+            TARVIX_NEXT();
+        }
+
+        TARVIX_CASE(LoadWord) {
+            const unsigned value = ReadWordAt(s.Memory.data(), operand());
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadByte) {
+            const unsigned value = s.Memory[operand()];
+            writeRegister(FieldA(ir), value);
+            zn = KeepN(zn, value);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreWord) {
+            storeWord(operand(), a());
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreByte) {
+            storeByte(operand(), a());
+            TARVIX_NEXT();
+        }
+
+        TARVIX_CASE(LoadWordIndirect) {
+            const unsigned value = ReadWordAt(s.Memory.data(), b());
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(LoadByteIndirect) {
+            const unsigned value = s.Memory[b()];
+            writeRegister(FieldA(ir), value);
+            zn = KeepN(zn, value);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreWordIndirect) {
+            storeWord(b(), a());
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(StoreByteIndirect) {
+            storeByte(b(), a());
+            TARVIX_NEXT();
+        }
+
+        TARVIX_CASE(Add) {
+            const unsigned sum = b() + a();
+            const unsigned result = sum & 0xFFFF;
+            s.C = sum > 0xFFFF;
+            s.V = Sign((a() ^ result) & (b() ^ result));  // both of one sign, the sum of the other
+            writeRegister(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Subtract) {
+            const unsigned result = (b() - a()) & 0xFFFF;
+            s.C = b() < a();
+            // This machine sets V when the signs differ and the result keeps the sign of RB.
+            s.V = Sign((a() ^ b()) & ~(b() ^ result));
+            writeRegister(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        // The logical operations clear C and V and set Z and N from their result.
+        TARVIX_CASE(Complement) {
+            const unsigned result = ~a() & 0xFFFFU;
+            s.C = s.V = false;
+            writeRegister(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(And) {
+            const unsigned result = b() & a();
+            s.C = s.V = false;
+            writeRegister(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Or) {
+            const unsigned result = b() | a();
+            s.C = s.V = false;
+            writeRegister(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Xor) {
+            const unsigned result = b() ^ a();
+            s.C = s.V = false;
+            writeRegister(FieldB(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Increment) {
+            const unsigned result = (a() + 1) & 0xFFFF;
+            s.C = a() == 0xFFFF;
+            s.V = a() == 0x7FFF;
+            writeRegister(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Decrement) {
+            const unsigned result = (a() - 1) & 0xFFFF;
+            s.C = a() == 0x0000;
+            s.V = a() == 0x8000;
+            writeRegister(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(ShiftLeft) {
+            const unsigned result = (a() << 1) & 0xFFFF;
+            s.C = Sign(a());
+            s.V = false;
+            writeRegister(FieldA(ir), result);
+            zn = result;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(ShiftRight) {
+            const unsigned result = a() >> 1;  // the bit shifted out is dropped, not moved into C
+            s.C = s.V = false;
+            writeRegister(FieldA(ir), result);
+            zn = result;  // N clear
+            TARVIX_NEXT();
+        }
+
+        // A handler each for words and bytes: one for both, choosing at run time, costs the echo
+        // loop of bench/ 1.8 more host instructions per instruction.
+        TARVIX_CASE(InputWord) {
+            operand();
+            const unsigned value = read(true);
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(InputByte) {
+            operand();
+            const unsigned value = read(false);
+            writeRegister(FieldA(ir), value);
+            zn = value;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(OutputWord) {
+            operand();
+            write(a(), true);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(OutputByte) {
+            operand();
+            write(a(), false);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(TestInput) {
+            operand();
+            zn = KeepN(zn, s.InputAvailable ? 0 : 1);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(TestOutput) {
+            operand();
+            zn = KeepN(zn, 0);
+            TARVIX_NEXT();
+        }
+
+        TARVIX_CASE(Jump) {
+            pc = operand();
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Branch) {
+            pc = BranchTarget(pc, ir);
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfZero) {
+            if (ZeroOf(zn)) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfNotZero) {
+            if (!ZeroOf(zn)) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfNegative) {
+            if (NegativeOf(zn)) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfNotNegative) {
+            if (!NegativeOf(zn)) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfCarry) {
+            if (s.C) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(BranchIfOverflow) {
+            if (s.V) {
+                pc = BranchTarget(pc, ir);
+            }
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Call) {
+            const std::size_t target = operand();
+            push(static_cast<unsigned>(pc));
+            pc = target;
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Return) {
+            pc = pop();
+            TARVIX_NEXT();
+        }
+        TARVIX_CASE(Halt) {
+            // Back onto the halt itself, round the ring when the word straddled its end.
+            pc = pc >= 2 ? pc - 2 : pc + 0xFFFF - 2;
+            outside([&] {
+                if constexpr (kCallsOut) {
+                    out.observer.HaltExecuted();
+                }
+            });
+            end = RunEnd::Halted;
+            goto done;
+        }
+        TARVIX_UNDEFINED {
+            TARVIX_NEXT();
+        }
+    }
+
+done:
+    store();
+    kept = history;
+    history.Finish();
+    return {static_cast<std::uint64_t>(limit - std::max<std::int64_t>(left, 0)), end};
+}
+
+#undef TARVIX_CASE
+#undef TARVIX_UNDEFINED
+#undef TARVIX_DISPATCH
+#undef TARVIX_NEXT
 
 }  // namespace
 
@@ -211,594 +694,57 @@ void Machine::FetchOperand(bool wide) {
     m_state.PC = static_cast<std::uint16_t>(pc);
 }
 
-// PC, IR, Z and N live in locals, which the compiler keeps in host registers; they are written
-// back before anything outside the core can look (a notice to the observer, an input or output
-// call) and when the interpreter returns. The operand, C and V are written straight into the
-// state: each is one store or one flag set, in memory as in a register, and there it needs no
-// writing back. Kept in locals, the operand cost 1 more host instruction per simulated
-// instruction on the memory and input/output loops of bench/, and C and V 2 more on the register
-// loop and 7 more on the other two, spilled around every call out of the core.
-//
-// Recording (Full) adds one entry per instruction, written before the fetch from the locals as
-// they are, and the old value of the register the instruction writes; the rarer changes are
-// saved through calls to the history before they happen. The next free entry and the end of the
-// free run of entries are locals too, written back with the rest. Logging (Log) runs as fast as
-// no history and notes only what reads and writes got from outside; replaying (Replay) records
-// logged instructions again, taking what came from outside from the log instead of the buffers.
-template <bool kCheckStops, Machine::Recording kMode>
-Machine::Outcome Machine::Loop(std::uint64_t maxSteps, const AddressSet* stopBefore,
-                               bool fetchFirst) {
-    constexpr bool kRecord = kMode == Recording::Full || kMode == Recording::Replay;
-    // Memory, registers and change marks are reached through one base pointer, which leaves the
-    // host registers to the locals.
-    MachineState& s = m_state;
-    std::size_t pc;  // as wide as a pointer, to index memory without a conversion
-    unsigned ir;
-    unsigned zn;
-    std::uint64_t remaining = maxSteps;
-    RunEnd end = RunEnd::StepLimit;
-    ExecutionHistory* const history = m_history;
-    ExecutionHistory::Entry* next = nullptr;
-    ExecutionHistory::Entry* limit = nullptr;
-
-#define TARVIX_LOAD()                 \
-    do {                              \
-        pc = s.PC;                    \
-        ir = s.IR;                    \
-        zn = LoadZn(s);               \
-        if constexpr (kRecord) {      \
-            next = history->m_tail;   \
-            limit = history->m_limit; \
-        }                             \
-    } while (false)
-
-#define TARVIX_SYNC()                          \
-    do {                                       \
-        s.PC = static_cast<std::uint16_t>(pc); \
-        s.IR = static_cast<std::uint16_t>(ir); \
-        s.Z = ZeroOf(zn);                      \
-        s.N = NegativeOf(zn);                  \
-        if constexpr (kRecord) {               \
-            history->m_tail = next;            \
-        }                                      \
-    } while (false)
-    // A call out of the core sees the machine up to date; the locals are read back afterwards
-    // rather than kept across it, which would cost as much and take host registers.
-#define TARVIX_OUTSIDE(call) \
-    do {                     \
-        TARVIX_SYNC();       \
-        call;                \
-        TARVIX_LOAD();       \
-    } while (false)
-#define TARVIX_WRITE_REGISTER(index, written)                                          \
-    do {                                                                               \
-        if constexpr (kRecord) {                                                       \
-            next[-1].register_ =                                                       \
-                static_cast<std::uint8_t>(ExecutionHistory::kRegisterSaved | (index)); \
-            next[-1].value = s.R[index];                                               \
-        }                                                                              \
-        s.R[index] = static_cast<std::uint16_t>(written);                              \
-        s.ChangeMarks[index] = true;                                                   \
-    } while (false)
-    // The instruction about to be fetched (or the one in IR) gets its entry.
-#define TARVIX_RECORD()                                \
-    do {                                               \
-        if constexpr (kRecord) {                       \
-            if (next == limit) [[unlikely]] {          \
-                next = history->MakeRoom(next);        \
-                limit = history->m_limit;              \
-            }                                          \
-            ExecutionHistory::Entry& entry = *next++;  \
-            entry.zn = zn;                             \
-            entry.pc = static_cast<std::uint16_t>(pc); \
-            entry.ir = static_cast<std::uint16_t>(ir); \
-            entry.operand = s.OperandWord;             \
-            entry.c = s.C;                             \
-            entry.v = s.V;                             \
-            entry.register_ = 0;                       \
-            entry.extras = 0;                          \
-        }                                              \
-    } while (false)
-#define TARVIX_SAVE_SP()                     \
-    do {                                     \
-        if constexpr (kRecord) {             \
-            history->SaveSp(next[-1], s.SP); \
-        }                                    \
-    } while (false)
-#define TARVIX_SAVE_BYTE(address)                                   \
-    do {                                                            \
-        if constexpr (kRecord) {                                    \
-            const auto saved = static_cast<std::uint16_t>(address); \
-            history->SaveByte(next[-1], saved, s.Memory[saved]);    \
-        }                                                           \
-    } while (false)
-#define TARVIX_SAVE_WORD(address)                                    \
-    do {                                                             \
-        TARVIX_SAVE_BYTE(address);                                   \
-        TARVIX_SAVE_BYTE(static_cast<std::uint16_t>((address) + 1)); \
-    } while (false)
-    // A push saves SP and the two bytes it writes, in the order PushWord writes them.
-#define TARVIX_SAVE_PUSH()                            \
-    do {                                              \
-        TARVIX_SAVE_SP();                             \
-        TARVIX_SAVE_BYTE(s.SP);                       \
-        TARVIX_SAVE_BYTE(MachineState::NextSP(s.SP)); \
-    } while (false)
-    // A read saves what it took and the caret before it, or only InputAvailable when it took
-    // nothing; the caret is asked for only when recording or logging.
-#define TARVIX_READ(value, two)                                                \
-    do {                                                                       \
-        const std::size_t wanted = (two) ? 2 : 1;                              \
-        [[maybe_unused]] std::size_t caret = 0;                                \
-        [[maybe_unused]] const bool available = s.InputAvailable;              \
-        if constexpr (kMode == Recording::Replay) {                            \
-            const ExecutionHistory::Outside& read = history->Replayed();       \
-            caret = read.caretOrMark;                                          \
-            value = read.characters;                                           \
-            s.InputAvailable = read.taken != 0;                                \
-        } else {                                                               \
-            if constexpr (kMode != Recording::Off) {                           \
-                caret = m_io.Buffers().InputCaret();                           \
-            }                                                                  \
-            TARVIX_OUTSIDE(value = m_io.ReadInput(two));                       \
-        }                                                                      \
-        const std::size_t taken = s.InputAvailable ? wanted : 0;               \
-        if constexpr (kRecord) {                                               \
-            history->SaveInput(next[-1], available, caret, taken,              \
-                               static_cast<std::uint16_t>(value));             \
-        } else if constexpr (kMode == Recording::Log) {                        \
-            history->LogRead(caret, taken, static_cast<std::uint16_t>(value)); \
-        }                                                                      \
-    } while (false)
-    // A write saves the output mark before it.
-#define TARVIX_WRITE(value, two)                                            \
-    do {                                                                    \
-        if constexpr (kMode == Recording::Replay) {                         \
-            history->SaveOutput(next[-1], history->Replayed().caretOrMark); \
-        } else {                                                            \
-            if constexpr (kMode == Recording::Full) {                       \
-                history->SaveOutput(next[-1], m_io.Buffers().OutputMark()); \
-            } else if constexpr (kMode == Recording::Log) {                 \
-                history->LogWrite(m_io.Buffers().OutputMark());             \
-            }                                                               \
-            TARVIX_OUTSIDE(m_io.WriteOutput(value, two));                   \
-        }                                                                   \
-    } while (false)
-    // Before every instruction: the stop addresses, the step limit, then the fetch.
-#define TARVIX_FETCH_NEXT()                                             \
-    do {                                                                \
-        if constexpr (kCheckStops) {                                    \
-            TARVIX_ASSUME(pc <= 0xFFFF);                                \
-            if (stopBefore->Contains(static_cast<std::uint16_t>(pc))) { \
-                end = RunEnd::StopAddress;                              \
-                goto done;                                              \
-            }                                                           \
-        }                                                               \
-        if (remaining == 0) {                                           \
-            goto done;                                                  \
-        }                                                               \
-        --remaining;                                                    \
-        TARVIX_RECORD();                                                \
-        ir = FetchWord(s.Memory.data(), pc);                            \
-    } while (false)
-
-    TARVIX_LOAD();
-
-#if TARVIX_COMPUTED_GOTO
-#define TARVIX_LABEL(name, ...) &&op_##name,
-    static void* const kLabels[] = {&&op_Undefined, TARVIX_INSTRUCTIONS(TARVIX_LABEL)};
-#undef TARVIX_LABEL
-    // One label per opcode byte, so that a dispatch is one load and one jump.
-    static const std::array<void*, 256> kTargets = ExpandLabels(kLabels);
-    // The switch below is never entered: each operation is reached through its label, and ends
-    // with its own copy of the fetch and the jump, which the host predicts better than one
-    // shared jump.
-#define TARVIX_CASE(name) \
-    case Opcode::name:    \
-        op_##name:
-#define TARVIX_UNDEFINED \
-    default:             \
-    op_Undefined:
-#define TARVIX_DISPATCH() goto* kTargets[ir >> 8]
-#define TARVIX_NEXT()        \
-    do {                     \
-        TARVIX_FETCH_NEXT(); \
-        TARVIX_DISPATCH();   \
-    } while (false)
-#else
-#define TARVIX_CASE(name) case Opcode::name:
-#define TARVIX_UNDEFINED default:
-#define TARVIX_DISPATCH()
-#define TARVIX_NEXT() goto next
-#endif
-
-    if (fetchFirst) {
-        goto next;
-    }
-    --remaining;  // maxSteps is 1: the instruction in IR
-    TARVIX_RECORD();
-    goto execute;
-next:
-    TARVIX_FETCH_NEXT();
-execute:
-    TARVIX_DISPATCH();
-    switch (static_cast<Opcode>(ir >> 8)) {
-        TARVIX_CASE(MoveRegister) {
-            const unsigned value = s.R[FieldA(ir)];
-            TARVIX_WRITE_REGISTER(FieldB(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(PushRegister) {
-            TARVIX_SAVE_PUSH();
-            TARVIX_OUTSIDE(PushWord(s, m_observer, s.R[FieldA(ir)]));
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(PopRegister) {
-            TARVIX_SAVE_SP();
-            const unsigned value = PopWord(s);
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(CopySpToRegister) {
-            const unsigned value = s.SP;
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(SetSpFromRegister) {
-            TARVIX_SAVE_SP();
-            s.SP = s.R[FieldA(ir)];
-            TARVIX_NEXT();
-        }
-
-        TARVIX_CASE(LoadImmediateWord) {
-            const std::size_t operand = TakeOperand(s, pc);
-            TARVIX_WRITE_REGISTER(FieldA(ir), operand);
-            zn = operand;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(LoadImmediateByte) {
-            const unsigned operand = s.Memory[pc];
-            s.OperandWord = static_cast<std::uint16_t>(operand);
-            pc = MachineState::NextPC(pc);
-            TARVIX_WRITE_REGISTER(FieldA(ir), operand);
-            zn = KeepN(zn, operand);  // byte loads leave N alone
-            TARVIX_NEXT();
-        }
-
-        TARVIX_CASE(LoadWord) {
-            const std::size_t operand = TakeOperand(s, pc);
-            const unsigned value = ReadWordAt(s.Memory.data(), operand);
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(LoadByte) {
-            const std::size_t operand = TakeOperand(s, pc);
-            const unsigned value = s.Memory[operand];
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = KeepN(zn, value);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(StoreWord) {
-            const std::size_t operand = TakeOperand(s, pc);
-            TARVIX_SAVE_WORD(operand);
-            TARVIX_OUTSIDE(StoreWordAt(s, m_observer, operand, s.R[FieldA(ir)]));
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(StoreByte) {
-            const std::size_t operand = TakeOperand(s, pc);
-            TARVIX_SAVE_BYTE(operand);
-            TARVIX_OUTSIDE(StoreByteAt(s, m_observer, operand, s.R[FieldA(ir)]));
-            TARVIX_NEXT();
-        }
-
-        TARVIX_CASE(LoadWordIndirect) {
-            const unsigned value = ReadWordAt(s.Memory.data(), s.R[FieldB(ir)]);
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(LoadByteIndirect) {
-            const unsigned value = s.Memory[s.R[FieldB(ir)]];
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = KeepN(zn, value);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(StoreWordIndirect) {
-            TARVIX_SAVE_WORD(s.R[FieldB(ir)]);
-            TARVIX_OUTSIDE(StoreWordAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(StoreByteIndirect) {
-            TARVIX_SAVE_BYTE(s.R[FieldB(ir)]);
-            TARVIX_OUTSIDE(StoreByteAt(s, m_observer, s.R[FieldB(ir)], s.R[FieldA(ir)]));
-            TARVIX_NEXT();
-        }
-
-        TARVIX_CASE(Add) {
-            const unsigned ra = s.R[FieldA(ir)];
-            const unsigned rb = s.R[FieldB(ir)];
-            const unsigned sum = rb + ra;
-            const unsigned result = sum & 0xFFFF;
-            s.C = sum > 0xFFFF;
-            // Both operands of one sign, the sum of the other.
-            s.V = Sign((ra ^ result) & (rb ^ result));
-            TARVIX_WRITE_REGISTER(FieldB(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Subtract) {
-            const unsigned ra = s.R[FieldA(ir)];
-            const unsigned rb = s.R[FieldB(ir)];
-            const unsigned result = (rb - ra) & 0xFFFF;
-            s.C = rb < ra;
-            // This machine sets V when the signs differ and the result keeps the sign of RB.
-            s.V = Sign((ra ^ rb) & ~(rb ^ result));
-            TARVIX_WRITE_REGISTER(FieldB(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        // The logical operations clear C and V and set Z and N from their result.
-        TARVIX_CASE(Complement) {
-            const unsigned result = ~s.R[FieldA(ir)] & 0xFFFFU;
-            s.C = s.V = false;
-            TARVIX_WRITE_REGISTER(FieldA(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(And) {
-            const unsigned result = s.R[FieldB(ir)] & s.R[FieldA(ir)];
-            s.C = s.V = false;
-            TARVIX_WRITE_REGISTER(FieldB(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Or) {
-            const unsigned result = s.R[FieldB(ir)] | s.R[FieldA(ir)];
-            s.C = s.V = false;
-            TARVIX_WRITE_REGISTER(FieldB(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Xor) {
-            const unsigned result = s.R[FieldB(ir)] ^ s.R[FieldA(ir)];
-            s.C = s.V = false;
-            TARVIX_WRITE_REGISTER(FieldB(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Increment) {
-            const unsigned ra = s.R[FieldA(ir)];
-            const unsigned result = (ra + 1) & 0xFFFF;
-            s.C = ra == 0xFFFF;
-            s.V = ra == 0x7FFF;
-            TARVIX_WRITE_REGISTER(FieldA(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Decrement) {
-            const unsigned ra = s.R[FieldA(ir)];
-            const unsigned result = (ra - 1) & 0xFFFF;
-            s.C = ra == 0x0000;
-            s.V = ra == 0x8000;
-            TARVIX_WRITE_REGISTER(FieldA(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(ShiftLeft) {
-            const unsigned ra = s.R[FieldA(ir)];
-            const unsigned result = (ra << 1) & 0xFFFF;
-            s.C = Sign(ra);
-            s.V = false;
-            TARVIX_WRITE_REGISTER(FieldA(ir), result);
-            zn = result;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(ShiftRight) {
-            // The bit shifted out is dropped, not moved into C.
-            const unsigned result = s.R[FieldA(ir)] >> 1;
-            s.C = s.V = false;
-            TARVIX_WRITE_REGISTER(FieldA(ir), result);
-            zn = result;  // N clear
-            TARVIX_NEXT();
-        }
-
-        // A handler each for words and bytes: one for both, choosing at run time, costs the echo
-        // loop of bench/ 1.8 more host instructions per instruction.
-        TARVIX_CASE(InputWord) {
-            TakeOperand(s, pc);
-            unsigned value;
-            TARVIX_READ(value, true);
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(InputByte) {
-            TakeOperand(s, pc);
-            unsigned value;
-            TARVIX_READ(value, false);
-            TARVIX_WRITE_REGISTER(FieldA(ir), value);
-            zn = value;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(OutputWord) {
-            TakeOperand(s, pc);
-            TARVIX_WRITE(s.R[FieldA(ir)], true);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(OutputByte) {
-            TakeOperand(s, pc);
-            TARVIX_WRITE(s.R[FieldA(ir)], false);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(TestInput) {
-            TakeOperand(s, pc);
-            zn = KeepN(zn, s.InputAvailable ? 0 : 1);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(TestOutput) {
-            TakeOperand(s, pc);
-            zn = KeepN(zn, 0);
-            TARVIX_NEXT();
-        }
-
-        TARVIX_CASE(Jump) {
-            const std::size_t operand = TakeOperand(s, pc);
-            pc = operand;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Branch) {
-            pc = BranchTarget(pc, ir);
-            TARVIX_NEXT();
-        }
-#define TARVIX_BRANCH_IF(condition)    \
-    do {                               \
-        if (condition) {               \
-            pc = BranchTarget(pc, ir); \
-        }                              \
-        TARVIX_NEXT();                 \
-    } while (false)
-        TARVIX_CASE(BranchIfZero) {
-            TARVIX_BRANCH_IF(ZeroOf(zn));
-        }
-        TARVIX_CASE(BranchIfNotZero) {
-            TARVIX_BRANCH_IF(!ZeroOf(zn));
-        }
-        TARVIX_CASE(BranchIfNegative) {
-            TARVIX_BRANCH_IF(NegativeOf(zn));
-        }
-        TARVIX_CASE(BranchIfNotNegative) {
-            TARVIX_BRANCH_IF(!NegativeOf(zn));
-        }
-        TARVIX_CASE(BranchIfCarry) {
-            TARVIX_BRANCH_IF(s.C);
-        }
-        TARVIX_CASE(BranchIfOverflow) {
-            TARVIX_BRANCH_IF(s.V);
-        }
-        TARVIX_CASE(Call) {
-            const std::size_t operand = TakeOperand(s, pc);
-            TARVIX_SAVE_PUSH();
-            TARVIX_OUTSIDE(PushWord(s, m_observer, pc));
-            pc = operand;
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Return) {
-            TARVIX_SAVE_SP();
-            pc = PopWord(s);
-            TARVIX_NEXT();
-        }
-        TARVIX_CASE(Halt) {
-            // Back onto the halt itself, round the ring when the word straddled its end.
-            pc = pc >= 2 ? pc - 2 : pc + 0xFFFF - 2;
-            TARVIX_OUTSIDE(m_observer.HaltExecuted());
-            end = RunEnd::Halted;
-            goto done;
-        }
-        TARVIX_UNDEFINED {
-            TARVIX_NEXT();
-        }
-    }
-
-done:
-    TARVIX_SYNC();
-    if constexpr (kRecord) {
-        history->Trim();
-    }
-    return {maxSteps - remaining, end};
-
-#undef TARVIX_LOAD
-#undef TARVIX_SYNC
-#undef TARVIX_OUTSIDE
-#undef TARVIX_WRITE_REGISTER
-#undef TARVIX_RECORD
-#undef TARVIX_SAVE_SP
-#undef TARVIX_SAVE_BYTE
-#undef TARVIX_SAVE_WORD
-#undef TARVIX_SAVE_PUSH
-#undef TARVIX_READ
-#undef TARVIX_WRITE
-#undef TARVIX_FETCH_NEXT
-#undef TARVIX_CASE
-#undef TARVIX_UNDEFINED
-#undef TARVIX_DISPATCH
-#undef TARVIX_NEXT
-#undef TARVIX_BRANCH_IF
-}
-
 template <bool kCheckStops>
 Machine::Outcome Machine::Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore,
                                     bool fetchFirst) {
-    if (m_history == nullptr) {
-        return Loop<kCheckStops, Recording::Off>(maxSteps, stopBefore, fetchFirst);
+    const Surroundings out{m_io, m_observer};
+    const auto run = [&](auto& history, std::uint64_t steps) {
+        const LoopOutcome outcome =
+            Loop<kCheckStops>(m_state, out, history, steps, stopBefore, fetchFirst);
+        return Outcome{outcome.executed, outcome.end};
+    };
+    if (m_history == nullptr || maxSteps == 0) {
+        NoHistory none;
+        return run(none, maxSteps);
     }
-    if (m_history->Logs() && fetchFirst) {
-        m_history->BeginLogged(m_state, m_io.Buffers().OutputMark());
-        const Outcome outcome = Loop<kCheckStops, Recording::Log>(maxSteps, stopBefore, true);
-        m_history->EndLogged(outcome.executed, m_state, m_io.Buffers().OutputMark());
-        return outcome;
+    if (!m_history->LogsRuns() || !fetchFirst) {
+        ExecutionHistory::Recorder recorder(*m_history);
+        return run(recorder, maxSteps);
     }
-    ReplayLogged();
-    return Loop<kCheckStops, Recording::Full>(maxSteps, stopBefore, fetchFirst);
+    // In stretches that each fit in a segment, so that a replay stays short whatever the run.
+    Outcome total{0, RunEnd::StepLimit};
+    do {
+        ExecutionHistory::Logger logger(*m_history, m_state);
+        const Outcome part = run(logger, std::min(maxSteps - total.executed, logger.Room()));
+        logger.End(part.executed, m_state);
+        total = {total.executed + part.executed, part.end};
+    } while (total.end == RunEnd::StepLimit && total.executed < maxSteps);
+    return total;
 }
 
-namespace {
-
-// A replay's surroundings: the machine it runs on is a copy, and what came from outside comes
-// from the log.
-class Unobserved : public MachineObserver {
-public:
-    void RebuildListingRow(std::uint16_t) override {}
-    void HaltExecuted() override {}
-};
-
-class NoBuffers : public CharacterBuffers {
-public:
-    std::size_t InputSize() const override { return 0; }
-    std::uint8_t InputAt(std::size_t) const override { return 0; }
-    std::size_t InputCaret() const override { return 0; }
-    void TakeInput(std::size_t, std::size_t) override {}
-    void AppendOutput(std::uint8_t) override {}
-    void PutBackInput(const std::uint8_t*, std::size_t, std::size_t) override {}
-    std::size_t OutputMark() const override { return 0; }
-    void RestoreOutput(std::size_t) override {}
-};
-
-}  // namespace
-
-void Machine::ReplayLogged() {
-    ExecutionHistory& history = *m_history;
-    if (!history.Pending()) {
-        return;
-    }
-    auto copy = std::make_unique<MachineState>();
-    Unobserved observer;
-    NoBuffers buffers;
-    IoChannel io(*copy, buffers);
-    Machine replay(*copy, io, observer);
-    replay.m_history = &history;
-    for (const ExecutionHistory::Logged& logged : *history.m_logged) {
-        *copy = *logged.start;
-        history.m_replayed = logged.outside.data();
+void Machine::ReplayNewest() {
+    ExecutionHistory::Replay replay(*m_history);
+    ExecutionHistory::Replayer replayer(*m_history);
+    MachineState& copy = replay.State();
+    const Surroundings out{m_io, m_observer};  // called by nothing in a replay
+    for (std::uint64_t stretch; (stretch = replay.NextStretch()) > 0;) {
         // A halt ends a Loop; the run that went on after it went on from the halt again.
-        for (std::uint64_t left = logged.instructions; left > 0;) {
-            left -= replay.Loop<false, Recording::Replay>(left, nullptr, true).executed;
+        for (std::uint64_t left = stretch; left > 0;) {
+            left -= Loop<false>(copy, out, replayer, left, nullptr, true).executed;
         }
     }
-    history.m_logged->clear();
-    history.m_pending = 0;
-    history.m_replayed = nullptr;
+    replay.Finish(m_state);
 }
 
 bool Machine::StepBack() {
     if (m_history == nullptr || m_history->Empty()) {
         return false;
     }
-    ReplayLogged();
+    if (m_history->NewestIsLogged()) {
+        ReplayNewest();
+    }
     const ExecutionHistory::Undo undo = m_history->PopNewest();
+
     const ExecutionHistory::Entry& e = undo.entry;
     MachineState& s = m_state;
     s.PC = e.pc;

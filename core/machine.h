@@ -51,6 +51,8 @@ public:
     std::uint64_t Run(std::uint64_t maxSteps, const AddressSet* stopBefore);
     // With a history, every instruction that Step, ExecuteInstruction and Run execute is recorded
     // in it; null turns recording off. The observer must not change the history during a call.
+    // Between calls registers may change, but memory only through the machine: the owner clears
+    // the history when it changes memory itself (a load), or runs without it.
     void SetHistory(ExecutionHistory* history) { m_history = history; }
     // Undoes the newest recorded instruction: registers, flags, memory and both character
     // buffers as they were before it, and the registers it had written marked as changed. False
@@ -67,16 +69,11 @@ private:
         RunEnd end;
     };
     // The interpreter behind Step, ExecuteInstruction and Run; fetchFirst false executes the
-    // instruction already in IR. Interpret chooses the copy that records or logs, once a call.
+    // instruction already in IR. Chooses how the history takes the run, once a call.
     template <bool kCheckStops>
     Outcome Interpret(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
-    // Without a history; writing its records; logging only what came from outside; writing the
-    // records of logged instructions again.
-    enum class Recording { Off, Full, Log, Replay };
-    template <bool kCheckStops, Recording kMode>
-    Outcome Loop(std::uint64_t maxSteps, const AddressSet* stopBefore, bool fetchFirst);
-    // Turns the history's logged instructions into records.
-    void ReplayLogged();
+    // The newest logged instructions run again from their copy of the machine, into records.
+    void ReplayNewest();
 
     MachineState& m_state;
     IoChannel& m_io;

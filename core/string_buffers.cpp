@@ -8,6 +8,15 @@ void StringBuffers::TakeInput(std::size_t count, std::size_t /*caret*/) {
     m_taken += count;
 }
 
+FrontInput StringBuffers::TakeFront(std::size_t count) {
+    if (m_input.size() - m_taken < count) {
+        return {};
+    }
+    const auto* front = reinterpret_cast<const std::uint8_t*>(m_input.data()) + m_taken;
+    m_taken += count;
+    return {static_cast<std::uint16_t>(count == 2 ? front[0] | front[1] << 8 : front[0]), true};
+}
+
 void StringBuffers::PutBackInput(const std::uint8_t* characters, std::size_t count,
                                  std::size_t /*caret*/) {
     // Usually the very characters taken, still in the string before the offset.

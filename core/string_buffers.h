@@ -22,6 +22,7 @@ public:
     }
     std::size_t InputCaret() const override { return 0; }
     void TakeInput(std::size_t count, std::size_t caret) override;
+    FrontInput TakeFront(std::size_t count) override;
     void AppendOutput(std::uint8_t character) override;
     void PutBackInput(const std::uint8_t* characters, std::size_t count,
                       std::size_t caret) override;

@@ -1,13 +1,15 @@
 // Stepping back: random machines run forward with a history, by steps and by runs mixed, then
 // undone instruction by instruction, must pass back through every state the reference core went
 // through, memory, buffers and the notices of restored bytes included; and the history keeps to
-// its bounds.
+// its bounds, in what it reports and in what it really holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,46 @@
 #include "core/tests/caret_buffers.h"
 #include "core/tests/machine_maker.h"
 #include "core/tests/reference_machine.h"
+
+// The bytes allocated and not yet freed in this process, counted where they are allocated, so
+// that a test sees what a history really holds and not only what it says it holds.
+namespace {
+std::size_t g_liveBytes = 0;
+std::size_t g_peakBytes = 0;
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+}  // namespace
+
+void* operator new(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeHeader));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    *reinterpret_cast<std::size_t*>(block) = size;
+    g_liveBytes += size;
+    g_peakBytes = std::max(g_peakBytes, g_liveBytes);
+    return block + kSizeHeader;
+}
+
+void operator delete(void* pointer) noexcept {
+    if (pointer != nullptr) {
+        auto* block = static_cast<unsigned char*>(pointer) - kSizeHeader;
+        g_liveBytes -= *reinterpret_cast<std::size_t*>(block);
+        std::free(block);
+    }
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* pointer) noexcept {
+    operator delete(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
 
 namespace tarvix {
 namespace {
@@ -130,6 +172,20 @@ constexpr int kMachines = 1500;
 constexpr std::uint64_t kMaxSteps = 96;
 // Bounds that leave no room for copies of the machine: every instruction writes its record.
 constexpr std::size_t kRecordsOnlyBytes = 1u << 20;
+// An instruction bound that cuts logged runs into segments of 16 instructions, so that a few
+// steps back replay several of them and runs after a step back log between records.
+constexpr std::size_t kShortSegments = 256;
+
+ExecutionHistory HistoryOfKind(int kind) {
+    switch (kind % 3) {
+        case 0:
+            return ExecutionHistory();
+        case 1:
+            return ExecutionHistory(ExecutionHistory::kMaxInstructions, kRecordsOnlyBytes);
+        default:
+            return ExecutionHistory(kShortSegments, ExecutionHistory::kMaxBytes);
+    }
+}
 
 TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
     MachineMaker maker(11);
@@ -156,9 +212,9 @@ TEST(HistoryTest, SteppingBackPassesBackThroughEveryState) {
         }
         before.push_back(Take(reference));
 
-        // Logged runs replayed on the first step back, and records written as the machine runs.
-        ExecutionHistory history(ExecutionHistory::kMaxInstructions,
-                                 m % 2 == 0 ? ExecutionHistory::kMaxBytes : kRecordsOnlyBytes);
+        // Logged runs replayed when stepping back, in one segment or several, and records written
+        // as the machine runs.
+        ExecutionHistory history = HistoryOfKind(m);
         Side<Machine> current(*start, input, caret);
         current.core.SetHistory(&history);
         Forward(current.core, steps, maker);
@@ -302,6 +358,107 @@ TEST(HistoryTest, KeepsOnlyTheNewestWithinItsBounds) {
         current.core.Step();
         EXPECT_EQ(history.Size(), 1U) << c.name;
     }
+}
+
+// A machine whose memory holds one instruction over and over, at every multiple of its length,
+// with a history of the given bounds.
+struct Repeating {
+    Repeating(std::array<std::uint8_t, 4> instruction, std::size_t length,
+              std::size_t maxInstructions, std::size_t maxBytes)
+        : history(maxInstructions, maxBytes), side(*Memory(instruction, length), "", 0) {
+        side.core.SetHistory(&history);
+    }
+    static std::unique_ptr<MachineState> Memory(std::array<std::uint8_t, 4> instruction,
+                                                std::size_t length) {
+        auto state = std::make_unique<MachineState>();
+        for (std::size_t at = 0; at + length <= state->Memory.size(); at += length) {
+            std::copy_n(instruction.begin(), length, state->Memory.begin() + at);
+        }
+        return state;
+    }
+
+    ExecutionHistory history;
+    Side<Machine> side;
+};
+
+// A step and then a reset, again and again, made every run start away from where the last one
+// ended, and each such run took a copy of the machine: 2000 of them held 131 MB against the
+// 64 MiB bound, since logged runs went by their instruction count only. Whatever the runs, both
+// bounds hold, in MemoryBytes and in the bytes the history really holds, and what is kept can be
+// undone.
+TEST(HistoryTest, RunsThatDoNotFollowOnStayWithinBothBounds) {
+    // Enough for the copies of the machine that logging needs, and little more.
+    constexpr std::size_t kTightBytes = 9u << 19;
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 4> instruction;
+        std::size_t length;
+        std::size_t maxBytes;
+        int runs;
+        std::uint64_t stepsPerRun;
+    };
+    const Case cases[] = {
+        {"a step then a reset", {0, 0}, 2, ExecutionHistory::kMaxBytes, 2000, 1},
+        {"a step then a reset, tight", {0, 0}, 2, kTightBytes, 40000, 1},
+        // OUTB R0 with R0 0 writes nothing but logs the output mark of every instruction.
+        {"writing runs then a reset, tight", {0x00, 0x83, 0, 0}, 4, kTightBytes, 300, 4096},
+    };
+    for (const Case& c : cases) {
+        Repeating machine(c.instruction, c.length, ExecutionHistory::kMaxInstructions, c.maxBytes);
+        ExecutionHistory& history = machine.history;
+        MachineState& state = *machine.side.state;
+        const std::size_t before = g_liveBytes;
+        std::uint64_t executed = 0;
+        for (int run = 0; run < c.runs; ++run) {
+            executed += c.stepsPerRun == 1 ? (machine.side.core.Step(), 1)
+                                           : machine.side.core.Run(c.stepsPerRun);
+            state.PC = 0;
+            const std::size_t held = g_liveBytes - before;
+            ASSERT_LE(history.Size(), ExecutionHistory::kMaxInstructions) << c.name;
+            ASSERT_LE(history.MemoryBytes(), c.maxBytes) << c.name << ", run " << run;
+            ASSERT_LE(held, c.maxBytes) << c.name << ", run " << run;
+            // Only the bookkeeping of the list of segments goes uncounted.
+            ASSERT_LE(held, history.MemoryBytes() + (16u << 10)) << c.name << ", run " << run;
+        }
+        if (c.maxBytes == ExecutionHistory::kMaxBytes) {
+            EXPECT_EQ(history.Size(), executed) << c.name;
+        } else {
+            EXPECT_LT(history.Size(), executed) << c.name;
+        }
+        for (std::size_t kept = history.Size(); kept > 0; --kept) {
+            ASSERT_TRUE(machine.side.core.StepBack()) << c.name << ", " << kept << " kept";
+        }
+        EXPECT_FALSE(machine.side.core.StepBack()) << c.name;
+        EXPECT_EQ(state.PC % c.length, 0U) << c.name;
+    }
+}
+
+// The first step back after a long run once replayed every logged instruction, a million, into a
+// ring of 32 MB it had to allocate and touch. It now replays the newest segment only, and the
+// older ones as stepping back reaches them.
+TEST(HistoryTest, StepBackAfterALongRunReplaysOnlyWhatItReaches) {
+    constexpr std::uint64_t kRun = 1'500'000;
+    constexpr std::uint64_t kBack = 150'000;
+    Repeating machine({0, 0}, 2, ExecutionHistory::kMaxInstructions, ExecutionHistory::kMaxBytes);
+    for (std::uint64_t executed = 0; executed < kRun;) {
+        executed += machine.side.core.Run(std::min<std::uint64_t>(4096, kRun - executed));
+    }
+    ASSERT_EQ(machine.history.Size(), ExecutionHistory::kMaxInstructions);
+
+    const std::size_t before = g_liveBytes;
+    g_peakBytes = before;
+    ASSERT_TRUE(machine.side.core.StepBack());
+    EXPECT_LE(g_peakBytes - before, 4u << 20);
+    for (std::uint64_t i = 1; i < kBack; ++i) {
+        ASSERT_TRUE(machine.side.core.StepBack()) << i;
+    }
+    EXPECT_EQ(machine.history.Size(), ExecutionHistory::kMaxInstructions - kBack);
+
+    Side<ReferenceMachine> reference(*Repeating::Memory({0, 0}, 2), "", 0);
+    for (std::uint64_t i = 0; i < kRun - kBack; ++i) {
+        reference.core.Step();
+    }
+    EXPECT_EQ(Take(machine.side), Take(reference));
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ TEST(IoChannelTest, ReadInputTable) {
         EXPECT_EQ(state.InputAvailable, c.available) << c.input;
         EXPECT_EQ(buffers.text, c.left) << c.input;
         EXPECT_EQ(buffers.caret, c.caretAfter) << c.input;
+
+        // The runner's buffers answer a read in one call, by the same rules.
+        MachineState plainState;
+        plainState.InputAvailable = !c.available;
+        StringBuffers plain(c.input);
+        IoChannel plainIo(plainState, plain);
+        EXPECT_EQ(plainIo.ReadInput(c.two), c.result) << c.input;
+        EXPECT_EQ(plainState.InputAvailable, c.available) << c.input;
+        EXPECT_EQ(plain.RemainingInput(), c.left) << c.input;
     }
 }
 
