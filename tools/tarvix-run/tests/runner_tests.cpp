@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/string_buffers.h"
 #include "image/image_loader.h"
 #include "testing/echo_image.h"
 #include "testing/run_command.h"
