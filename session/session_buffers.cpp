@@ -28,15 +28,6 @@ bool CrOfAPair(std::string_view text, std::size_t index) {
 
 }  // namespace
 
-void SessionBuffers::TakeInput(std::size_t count, std::size_t caret) {
-    const std::size_t before = m_caret;
-    m_taken = std::min(m_taken + count, m_input.size());
-    m_caret = std::min(caret, InputSize());
-    // A read that leaves the caret where it was relative to the text that remains.
-    m_caretFollowsReads = m_caretFollowsReads && before > count && m_caret == before - count;
-    m_caretMoved = true;
-}
-
 std::size_t SessionBuffers::LinesTakenSinceShown() const {
     // A CR whose LF is still there leaves its line break on screen, half read.
     const std::string_view input(m_input);
@@ -88,11 +79,26 @@ void SessionBuffers::SetInput(std::string text) {
     m_caretMoved = true;
 }
 
+void SessionBuffers::SetOutputSink(std::function<void(std::string_view)> sink) {
+    m_sink = std::move(sink);
+    m_flushAt = m_sink ? m_passedOn + kSinkBlock : kNoSink;
+}
+
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+void SessionBuffers::LineOrBlockEnded() {
+    if (m_sink) {
+        FlushOutput();
+    }
+}
+
 void SessionBuffers::FlushOutput() {
     if (m_sink && m_passedOn < m_output.size()) {
         m_sink(std::string_view(m_output).substr(m_passedOn));
         m_passedOn = m_output.size();
     }
+    m_flushAt = m_sink ? m_passedOn + kSinkBlock : kNoSink;
 }
 
 std::string SessionBuffers::InputLines() const {
@@ -173,6 +179,7 @@ void SessionBuffers::Clear() {
     SetInput({});
     m_output.clear();
     m_passedOn = 0;
+    m_flushAt = m_sink ? kSinkBlock : kNoSink;
     m_outputRewritten = true;
     m_outputShown = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,19 @@ public:
     std::uint8_t InputAt(std::size_t index) const override {
         return static_cast<std::uint8_t>(m_input[m_taken + index]);
     }
-    std::size_t InputCaret() const override { return m_caret; }
-    void TakeInput(std::size_t count, std::size_t caret) override;
+    std::size_t InputCaret() const override { return std::min(m_caret, InputSize()); }
+    void TakeInput(std::size_t count, std::size_t caret) override {
+        // The channel takes only what is there. A read that leaves the caret where it was
+        // relative to the text that remains lets a front end move its caret by what it removes.
+        m_caretFollowsReads = m_caretFollowsReads && m_caret == caret + count;
+        m_taken += count;
+        m_caret = caret;
+        m_caretMoved = true;
+    }
     void AppendOutput(std::uint8_t character) override {
         m_output.push_back(static_cast<char>(character));
-        if (m_sink && (character == '\n' || m_output.size() - m_passedOn >= kSinkBlock)) {
-            FlushOutput();
+        if (character == '\n' || m_output.size() >= m_flushAt) {
+            LineOrBlockEnded();
         }
     }
     void PutBackInput(const std::uint8_t* characters, std::size_t count,
@@ -44,7 +52,7 @@ public:
     void SetInput(std::string text);
     // Called with the output as it comes, a line at a time (or a block of a long line), so that a
     // runner can show it live; the output is kept all the same.
-    void SetOutputSink(std::function<void(std::string_view)> sink) { m_sink = std::move(sink); }
+    void SetOutputSink(std::function<void(std::string_view)> sink);
     // Passes on what the sink has not had yet.
     void FlushOutput();
 
@@ -83,7 +91,10 @@ public:
 
 private:
     static constexpr std::size_t kSinkBlock = 4096;
+    static constexpr std::size_t kNoSink = static_cast<std::size_t>(-1);
 
+    // Out of line, so that the write of a character pays for no more than its test.
+    void LineOrBlockEnded();
     bool HalfBreak() const { return InputSize() > 0 && m_input[m_taken] == '\n'; }
     std::string OutputLines(std::size_t from) const;
     // Characters in lines that the reads since the last TakeChanges removed from the front.
@@ -106,6 +117,8 @@ private:
     std::string m_output;
     std::function<void(std::string_view)> m_sink;
     std::size_t m_passedOn = 0;
+    // The output's length at which a long line is passed on as a block.
+    std::size_t m_flushAt = kNoSink;
 
     bool m_inputRewritten = false;
     bool m_caretMoved = false;
