@@ -24,11 +24,12 @@ constexpr std::size_t kFirstEntries = 4096;
 constexpr std::size_t kLargestBatch = 4096;
 
 // Runs log rather than record when the bounds leave room for this many copies of the machine
-// besides the records. A segment ends after a sixteenth of the instruction bound or a share of
-// the byte bound, whichever comes first, and never holds more than kMostLoggedPerCopy: the first
-// step back replays at most that many instructions, about 4 ms on the memory loop of bench/.
+// besides the records. A segment ends after an eighth of the instruction bound or a share of the
+// byte bound, whichever comes first, and never holds more than kMostLoggedPerCopy: a step back
+// replays at most that many instructions, about 2 ms on the loops of bench/. Shorter segments
+// take more copies: one every 2^16 instructions added 4% to the host instructions of a run.
 constexpr std::size_t kLoggedCopies = 32;
-constexpr std::uint64_t kMostLoggedPerCopy = 1u << 16;
+constexpr std::uint64_t kMostLoggedPerCopy = 1u << 17;
 
 }  // namespace
 
@@ -37,7 +38,7 @@ ExecutionHistory::ExecutionHistory(std::size_t maxInstructions, std::size_t maxB
       m_maxBytes(maxBytes),
       m_batch(std::clamp<std::size_t>(m_maxInstructions, 1, kLargestBatch)) {
     if (maxBytes / 2 >= kLoggedCopies * sizeof(MachineState)) {
-        m_loggedPerCopy = std::clamp<std::uint64_t>(m_maxInstructions / 16, 1, kMostLoggedPerCopy);
+        m_loggedPerCopy = std::clamp<std::uint64_t>(m_maxInstructions / 8, 1, kMostLoggedPerCopy);
         m_segmentBytes = maxBytes / kLoggedCopies;
     }
     // A replay writes the records of a whole segment before the oldest beyond the bound go.
@@ -185,14 +186,19 @@ ExecutionHistory::Entry* ExecutionHistory::MakeRoom(Entry* next) {
 }
 
 void ExecutionHistory::Grow() {
+    GrowTo(std::min(m_entries.size() * 2, m_largest));
+}
+
+void ExecutionHistory::GrowTo(std::size_t entries) {
     const std::size_t size = RingSize();
-    std::vector<Entry> grown(std::min(m_entries.size() * 2, m_largest));
+    std::vector<Entry> grown(entries);
     for (std::size_t i = 0; i < size; ++i) {
         grown[i] = m_entries[(m_head + i) & (m_entries.size() - 1)];
     }
     m_entries.swap(grown);
     m_head = 0;
     m_tail = m_entries.data() + size;
+    m_limit = m_tail;  // the run loop asks MakeRoom for the free run in the new ring
 }
 
 void ExecutionHistory::DropOldest(std::size_t count) {
@@ -373,6 +379,14 @@ ExecutionHistory::Replay::Replay(ExecutionHistory& history)
         history.m_pastBound = 0;  // were this segment's, now dropped as records in Finish
     }
     history.m_replayed = m_segment.outside.data();
+    // The ring at the size the records need, at once: each size it grew through on the way was
+    // memory the host had to hand over anew, a page fault every 4 KiB.
+    const std::size_t needed = std::min(
+        std::bit_ceil(history.RingSize() + static_cast<std::size_t>(m_segment.instructions) + 1),
+        history.m_largest);
+    if (history.m_entries.size() < needed) {
+        history.GrowTo(needed);
+    }
 }
 
 std::uint64_t ExecutionHistory::Replay::NextStretch() {

@@ -161,6 +161,7 @@ private:
     void DropOldest(std::size_t count);
     void DropRecords(std::size_t count);
     void Grow();
+    void GrowTo(std::size_t entries);
     void SaveItem(Entry& e, const std::uint8_t* bytes, std::size_t count);
     void PopExtras(std::uint8_t* bytes, std::size_t count);
 

@@ -258,13 +258,17 @@ LoopOutcome Loop(MachineState& s, const Surroundings& out, History& kept, std::u
         s.N = NegativeOf(zn);
         history.Store();
     };
-    // A call out of the core sees the machine up to date; the locals are read back afterwards
-    // rather than kept across it, which would cost as much and take host registers.
+    // A call out of the core sees the machine up to date, and changes none of PC, IR, Z and N.
+    // PC and IR are read back afterwards rather than kept across it, which would cost as much and
+    // take host registers; Z and N are kept, where reading them back took four host instructions
+    // (the memory loop of bench/ 0.4 more an instruction).
     const auto outside = [&](auto call) TARVIX_INLINE_LAMBDA {
         if constexpr (kCallsOut) {
             store();
             call();
-            load();
+            pc = s.PC;
+            ir = s.IR;
+            history.Load();
         } else {
             call();
         }
@@ -303,8 +307,12 @@ LoopOutcome Loop(MachineState& s, const Surroundings& out, History& kept, std::u
     // just written, as two one-byte pushes leave it. SP is read once, not after each notice.
     const auto push = [&](unsigned value) TARVIX_INLINE_LAMBDA {
         const std::uint16_t low = s.SP;
-        const auto high = static_cast<std::uint16_t>(MachineState::NextSP(low));
-        const auto after = static_cast<std::uint16_t>(MachineState::NextSP(high));
+        std::uint16_t high = static_cast<std::uint16_t>(low + 1);
+        std::uint16_t after = static_cast<std::uint16_t>(low + 2);
+        if (low >= 0xFFFD) [[unlikely]] {  // round the end of the ring
+            high = static_cast<std::uint16_t>(MachineState::NextSP(low));
+            after = static_cast<std::uint16_t>(MachineState::NextSP(high));
+        }
         history.SaveSp(low);
         history.SaveByte(low, s.Memory[low]);
         history.SaveByte(high, s.Memory[high]);

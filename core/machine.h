@@ -10,7 +10,8 @@
 namespace tarvix {
 
 // How the machine tells its surroundings what happened during an instruction. The machine state
-// is up to date whenever the observer is told something.
+// is up to date whenever the observer is told something; the observer reads it, and changes
+// neither it nor the history.
 class MachineObserver {
 public:
     virtual ~MachineObserver() = default;

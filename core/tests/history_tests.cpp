@@ -174,7 +174,7 @@ constexpr std::uint64_t kMaxSteps = 96;
 constexpr std::size_t kRecordsOnlyBytes = 1u << 20;
 // An instruction bound that cuts logged runs into segments of 16 instructions, so that a few
 // steps back replay several of them and runs after a step back log between records.
-constexpr std::size_t kShortSegments = 256;
+constexpr std::size_t kShortSegments = 128;
 
 ExecutionHistory HistoryOfKind(int kind) {
     switch (kind % 3) {
