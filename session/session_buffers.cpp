@@ -57,10 +57,10 @@ void SessionBuffers::PutBackInput(const std::uint8_t* characters, std::size_t co
 void SessionBuffers::RestoreOutput(std::size_t mark) {
     // What a sink has had cannot be called back.
     mark = std::max(mark, m_passedOn);
-    if (mark >= m_output.size()) {
+    if (mark >= m_outputSize) {
         return;
     }
-    m_output.resize(mark);
+    m_outputSize = mark;
     if (mark < m_outputShown) {
         m_outputRewritten = true;
         m_outputShown = 0;
@@ -81,24 +81,34 @@ void SessionBuffers::SetInput(std::string text) {
 
 void SessionBuffers::SetOutputSink(std::function<void(std::string_view)> sink) {
     m_sink = std::move(sink);
+    SetOutputRoom();
+}
+
+void SessionBuffers::SetOutputRoom() {
     m_flushAt = m_sink ? m_passedOn + kSinkBlock : kNoSink;
+    m_outputRoom = std::min(m_output.size(), m_flushAt);
 }
 
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-void SessionBuffers::LineOrBlockEnded() {
-    if (m_sink) {
+void SessionBuffers::AppendAndPassOn(std::uint8_t character) {
+    if (m_outputSize == m_output.size()) {
+        m_output.resize(std::max<std::size_t>(kSinkBlock, 2 * m_output.size()));
+    }
+    m_output[m_outputSize++] = static_cast<char>(character);
+    if (m_sink && (character == '\n' || m_outputSize >= m_flushAt)) {
         FlushOutput();
     }
+    SetOutputRoom();
 }
 
 void SessionBuffers::FlushOutput() {
-    if (m_sink && m_passedOn < m_output.size()) {
-        m_sink(std::string_view(m_output).substr(m_passedOn));
-        m_passedOn = m_output.size();
+    if (m_sink && m_passedOn < m_outputSize) {
+        m_sink(Output().substr(m_passedOn));
+        m_passedOn = m_outputSize;
     }
-    m_flushAt = m_sink ? m_passedOn + kSinkBlock : kNoSink;
+    SetOutputRoom();
 }
 
 std::string SessionBuffers::InputLines() const {
@@ -138,8 +148,8 @@ std::size_t SessionBuffers::CountLinesCaret() const {
 
 std::string SessionBuffers::OutputLines(std::size_t from) const {
     std::string lines;
-    lines.reserve(m_output.size() - std::min(from, m_output.size()));
-    for (std::size_t i = from; i < m_output.size(); ++i) {
+    lines.reserve(m_outputSize - std::min(from, m_outputSize));
+    for (std::size_t i = from; i < m_outputSize; ++i) {
         const char c = m_output[i];
         if (c == '\n' && i > 0 && m_output[i - 1] == '\r') {
             continue;  // CR LF ends one line, at its CR
@@ -171,15 +181,17 @@ void SessionBuffers::SetTypedInput(std::string_view lines, std::size_t caret) {
 
 void SessionBuffers::SetTypedOutput(std::string_view lines) {
     m_output = MachineText(lines);
-    m_outputShown = m_output.size();
-    m_passedOn = std::min(m_passedOn, m_output.size());
+    m_outputSize = m_output.size();
+    m_outputShown = m_outputSize;
+    m_passedOn = std::min(m_passedOn, m_outputSize);
+    SetOutputRoom();
 }
 
 void SessionBuffers::Clear() {
     SetInput({});
-    m_output.clear();
+    m_outputSize = 0;
     m_passedOn = 0;
-    m_flushAt = m_sink ? kSinkBlock : kNoSink;
+    SetOutputRoom();
     m_outputRewritten = true;
     m_outputShown = 0;
 }
@@ -207,7 +219,7 @@ SessionBuffers::Changes SessionBuffers::TakeChanges() {
     m_inputRewritten = false;
     m_caretMoved = false;
     m_outputRewritten = false;
-    m_outputShown = m_output.size();
+    m_outputShown = m_outputSize;
     // What is shown as read is let go once it is most of the string.
     m_shownTaken = m_taken;
     if (m_taken > 4096 && m_taken > m_input.size() / 2) {

@@ -38,14 +38,16 @@ public:
         m_caretMoved = true;
     }
     void AppendOutput(std::uint8_t character) override {
-        m_output.push_back(static_cast<char>(character));
-        if (character == '\n' || m_output.size() >= m_flushAt) {
-            LineOrBlockEnded();
+        // Most characters only go into room already there.
+        if (m_outputSize < m_outputRoom && character != '\n') {
+            m_output[m_outputSize++] = static_cast<char>(character);
+            return;
         }
+        AppendAndPassOn(character);
     }
     void PutBackInput(const std::uint8_t* characters, std::size_t count,
                       std::size_t caret) override;
-    std::size_t OutputMark() const override { return m_output.size(); }
+    std::size_t OutputMark() const override { return m_outputSize; }
     void RestoreOutput(std::size_t mark) override;
 
     // The input as the machine reads it, line breaks already CR LF; the caret at its start.
@@ -87,14 +89,16 @@ public:
 
     // The machine's text.
     std::string_view Input() const { return std::string_view(m_input).substr(m_taken); }
-    const std::string& Output() const { return m_output; }
+    std::string_view Output() const { return std::string_view(m_output.data(), m_outputSize); }
 
 private:
     static constexpr std::size_t kSinkBlock = 4096;
     static constexpr std::size_t kNoSink = static_cast<std::size_t>(-1);
 
-    // Out of line, so that the write of a character pays for no more than its test.
-    void LineOrBlockEnded();
+    // Out of line, so that the write of a character pays for no more than its test: makes room,
+    // and passes a line or a block on to the sink.
+    void AppendAndPassOn(std::uint8_t character);
+    void SetOutputRoom();
     bool HalfBreak() const { return InputSize() > 0 && m_input[m_taken] == '\n'; }
     std::string OutputLines(std::size_t from) const;
     // Characters in lines that the reads since the last TakeChanges removed from the front.
@@ -114,7 +118,11 @@ private:
     bool m_linesCaretKnown = true;
     bool m_caretFollowsReads = true;
 
+    // The output is the first m_outputSize characters of m_output; the rest is room for more.
     std::string m_output;
+    std::size_t m_outputSize = 0;
+    // Where the fast path of a write stops: the end of the room, or where a block is passed on.
+    std::size_t m_outputRoom = 0;
     std::function<void(std::string_view)> m_sink;
     std::size_t m_passedOn = 0;
     // The output's length at which a long line is passed on as a block.

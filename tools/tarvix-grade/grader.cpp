@@ -13,9 +13,8 @@ namespace tarvix {
 
 namespace {
 
-// HeadlessMachine::Run passes the written bytes to the listing once a call, a scan of 64 KB: a
-// slice this long keeps that scan well under a tenth of the run, and bounds how far a flood can
-// go past the output limit before it is seen (two characters an instruction at most).
+// The output is looked at between runs of at least this many instructions: few calls, and a
+// flood goes at most two characters an instruction past the output limit before it is seen.
 constexpr std::uint64_t kMinSlice = 1 << 18;
 
 // A MachineState or a const one: the registers a test names, to set or to check.
@@ -98,13 +97,16 @@ TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const S
         std::copy(block.bytes.begin(), block.bytes.end(), state.Memory.begin() + block.address);
     }
 
-    const std::string& output = machine.Buffers().Output();
-    while (output.size() <= test.maxOutput && !machine.Halted() &&
+    const SessionBuffers& buffers = machine.Buffers();
+    while (buffers.Output().size() <= test.maxOutput && !machine.Halted() &&
            machine.Steps() < test.maxSteps) {
-        const std::uint64_t slice = std::max((test.maxOutput - output.size()) / 2 + 1, kMinSlice);
+        const std::uint64_t slice =
+            std::max((test.maxOutput - buffers.Output().size()) / 2 + 1, kMinSlice);
         machine.Run(machine.Steps() + std::min(slice, test.maxSteps - machine.Steps()));
     }
 
+    // The output as the run left it: a view of the buffer, which nothing changes any more.
+    const std::string_view output = buffers.Output();
     TestResult result;
     result.steps = machine.Steps();
     result.outputCut = output.size() > test.maxOutput;

@@ -59,7 +59,7 @@ public:
         Buffers().SetOutputSink(std::move(sink));
     }
     // Everything the program has written so far.
-    const std::string& Output() { return Buffers().Output(); }
+    std::string_view Output() { return Buffers().Output(); }
 
 private:
     // 64 KiB of memory: kept off the stack.
