@@ -21,7 +21,7 @@ namespace tarvix {
 //
 // The machine's calls do the least they can (a read moves an offset, a write appends): what a
 // front end needs to redraw is worked out when it asks (TakeChanges).
-class SessionBuffers : public CharacterBuffers {
+class SessionBuffers final : public CharacterBuffers {
 public:
     // CharacterBuffers, for the machine.
     std::size_t InputSize() const override { return m_input.size() - m_taken; }
@@ -36,6 +36,20 @@ public:
         m_taken += count;
         m_caret = caret;
         m_caretMoved = true;
+    }
+    // A read in one call: the machine's run loop asks nothing else.
+    FrontInput TakeFront(std::size_t count) override {
+        if (InputSize() < count) {
+            return {};
+        }
+        auto characters = static_cast<std::uint16_t>(static_cast<std::uint8_t>(m_input[m_taken]));
+        if (count == 2) {
+            characters = static_cast<std::uint16_t>(
+                characters | static_cast<std::uint8_t>(m_input[m_taken + 1]) << 8);
+        }
+        const std::size_t caret = InputCaret();
+        TakeInput(count, caret > count ? caret - count : 1);
+        return {characters, true};
     }
     void AppendOutput(std::uint8_t character) override {
         // Most characters only go into room already there.
