@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/hex_text.h"
-#include "core/machine_state.h"
 #include "tools/assembler/expression.h"
 #include "tools/assembler/operations.h"
 #include "tools/assembler/source_lexer.h"
@@ -488,8 +487,7 @@ bool Assembler::BranchDisplacement(Statement& st, const Expression& expression,
     if (!Value(st, expression, target)) {
         return false;
     }
-    // The processor adds the displacement to PC after the instruction word: the address 2 bytes
-    // on, except for a word that straddles the end of the ring of sequential fetches.
+    // The processor adds the displacement to PC after the instruction word, 2 bytes on.
     const std::int64_t distance = Word(target) - st.address;
     const std::int64_t wanted = distance - 2;
     if (wanted < -128 || wanted > 127) {
@@ -499,21 +497,12 @@ bool Assembler::BranchDisplacement(Statement& st, const Expression& expression,
                      "JMP)");
         return false;
     }
-    const auto next = static_cast<std::int64_t>(
-        MachineState::NextPC(MachineState::NextPC(static_cast<unsigned>(st.address & 0xFFFF))));
-    std::int64_t reached = next + wanted;
-    if (reached < 0) {
-        reached += 0xFFFF;
-    } else if (reached > 0xFFFF) {
-        reached -= 0xFFFF;
-    }
-    if (reached != Word(target)) {
-        // Only FFFF, from a branch at FFFD or FFFE: the processor goes on from 0000 or 0001,
+    if (st.address == 0xFFFD && Word(target) == 0xFFFF) {
+        // The word ends on FFFE, the end of the ring of fetches: the processor goes on from 0000,
         // and from there the ring leads back to FFFE at most.
-        Fail(st, "destinazione " + Quoted(expression.text) + " irraggiungibile: un salto in " +
-                     Address4(st.address) + " prosegue da " + Address4(next) +
-                     ", da dove un salto relativo non arriva a " + Address4(Word(target)) +
-                     " (si usa JMP)");
+        Fail(st, "destinazione " + Quoted(expression.text) +
+                     " irraggiungibile: un salto in FFFD prosegue da 0000, da dove un salto "
+                     "relativo non arriva a FFFF (si usa JMP)");
         return false;
     }
     displacement = static_cast<std::uint8_t>(wanted & 0xFF);

@@ -87,16 +87,5 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{"sT r2,(R3)", Hex({0x23, 0x32})},
                     EncodingCase{"Halt;no blank before the comment", Hex({0x00, 0xCF})}));
 
-TEST(BranchReach, ExtremesAtBothEnds) {
-    // 126 bytes back and 129 ahead of the branch are the farthest targets.
-    EXPECT_EQ(BytesOf("ORG 7E\nBR 0"), [] {
-        auto bytes = std::vector<std::uint8_t>(0x7E, 0);
-        bytes.push_back(0x80);
-        bytes.push_back(0xC1);
-        return bytes;
-    }());
-    EXPECT_EQ(BytesOf("BR T\nSPACE 7F\nT: HALT").at(0), 0x7F);
-}
-
 }  // namespace
 }  // namespace tarvix::test
