@@ -165,8 +165,8 @@ QString TMainForm::AskFileName(FileDialogMode mode) {
     dialog.setDefaultSuffix(QStringLiteral("axx"));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList recent = RecentFiles();
-    const QStringList folders = FoldersOf(recent);
+    QStringList folders = FoldersOf(RecentFiles());
+    folders.removeIf([](const QString& folder) { return !QFileInfo(folder).isDir(); });
     dialog.setHistory(folders);
     QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
     for (const QString& folder : folders) {
@@ -180,7 +180,7 @@ QString TMainForm::AskFileName(FileDialogMode mode) {
     if (!current.isEmpty() && QFileInfo(current).absoluteDir().exists()) {
         dialog.setDirectory(QFileInfo(current).absoluteDir());
         dialog.selectFile(QFileInfo(current).fileName());
-    } else if (!folders.isEmpty() && QDir(folders.first()).exists()) {
+    } else if (!folders.isEmpty()) {
         dialog.setDirectory(folders.first());
     } else {
         dialog.setDirectory(QDir::home());

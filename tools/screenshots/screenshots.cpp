@@ -57,6 +57,10 @@ void ChooseFile(const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A user of its own: no recent files or recovered text of whoever takes the pictures.
+    QTemporaryDir user;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user.filePath("data")));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvix"));
     if (argc < 3) {
