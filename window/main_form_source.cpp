@@ -86,7 +86,8 @@ void TMainForm::MemoChange() {
 
 void TMainForm::SetModified(bool modified) {
     m_modified = modified;
-    // Without a no-op when equal, a set mark would lose the undo stack's saved point.
+    // The document keeps the mark too, so that an undo back to the saved text clears it; setting
+    // it to the value it has changes nothing, and the undo stack keeps its saved point.
     Memo->document()->setModified(modified);
     TBSave->setEnabled(modified);
     if (!modified) {
