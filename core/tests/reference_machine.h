@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "core/instruction_set.h"
 #include "core/io_channel.h"
 #include "core/machine.h"
 #include "core/machine_state.h"
-#include "core/instruction_set.h"
 
 namespace tarvix {
 

@@ -131,6 +131,7 @@ private:
             m_out.instruction = op.indirect;
         }
         std::vector<K> kinds;
+        kinds.reserve(m_out.instruction->operands.size());
         for (OperandKind kind : m_out.instruction->operands) {
             switch (kind) {
                 case OperandKind::None:
