@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/assembler/assembler.h"
+#include "assembler/assembler.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "core/machine.h"
 #include "core/string_buffers.h"
 #include "image/image_loader.h"
-#include "tools/tarvix-run/runner.h"
+#include "runner/runner.h"
 
 #ifndef TARVIX_BENCH_DATA
 #define TARVIX_BENCH_DATA "bench/data"

@@ -15,7 +15,7 @@
 #include "editor/source_editor.h"
 #include "editor/source_highlighter.h"
 #include "editor/source_tokens.h"
-#include "tools/assembler/assembler.h"
+#include "assembler/assembler.h"
 
 using namespace tarvix;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/tarvix-grade/grader.h"
-#include "tools/tarvix-grade/report.h"
-#include "tools/tarvix-grade/suite.h"
+#include "grading/grader.h"
+#include "grading/report.h"
+#include "grading/suite.h"
 
 namespace {
 

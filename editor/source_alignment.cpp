@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "tools/assembler/assembler.h"
+#include "assembler/assembler.h"
 
 namespace tarvix {
 

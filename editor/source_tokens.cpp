@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/instruction_set.h"
-#include "tools/assembler/expression.h"
-#include "tools/assembler/operations.h"
-#include "tools/assembler/source_lexer.h"
+#include "assembler/expression.h"
+#include "assembler/operations.h"
+#include "assembler/source_lexer.h"
 
 namespace tarvix {
 

@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_check.h"
 #include "image/image_loader.h"
 #include "image/listing_text.h"
-#include "tools/assembler/assembler.h"
-#include "tools/assembler/image_writer.h"
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 
 namespace {
 

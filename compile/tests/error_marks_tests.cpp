@@ -6,8 +6,8 @@
 #include "compile/assembler_driver.h"
 #include "compile/error_marks.h"
 #include "testing/qstring_printer.h"
-#include "tools/assembler/assembler.h"
-#include "tools/assembler/image_writer.h"
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 
 using namespace tarvix;
 

@@ -7,8 +7,8 @@
 #include "editor/source_alignment.h"
 #include "image/image_loader.h"
 #include "image/memory_listing.h"
-#include "tools/assembler/assembler.h"
-#include "tools/assembler/image_writer.h"
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 
 using namespace tarvix;
 

@@ -18,8 +18,8 @@
 #include "editor/source_editor.h"
 #include "editor/source_highlighter.h"
 #include "testing/modal_answers.h"
-#include "tools/assembler/assembler.h"
-#include "tools/assembler/image_writer.h"
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 
 using namespace tarvix;
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/tarvix-grade/arguments.h"
-#include "tools/tarvix-grade/grader.h"
-#include "tools/tarvix-grade/report.h"
-#include "tools/tarvix-grade/suite.h"
+#include "grading/arguments.h"
+#include "grading/grader.h"
+#include "grading/report.h"
+#include "grading/suite.h"
 
 #ifdef _WIN32
 #include <io.h>

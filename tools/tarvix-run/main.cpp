@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "image/image_loader.h"
-#include "tools/tarvix-run/runner.h"
+#include "runner/runner.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

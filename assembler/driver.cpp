@@ -1,0 +1,143 @@
+#include "assembler/driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
+
+namespace tarvix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "uso: assembler NOME           legge NOME.axx e scrive NOME.exx\n"
+    "     assembler NOME.axx       lo stesso\n"
+    "     assembler -o USCITA.exx SORGENTE.axx\n";
+
+struct Paths {
+    fs::path source;
+    fs::path image;
+};
+
+// NAME and NAME.axx both mean the source NAME.axx and the image NAME.exx.
+Paths PathsFor(const std::string& name) {
+    const std::string base = HasSourceExtension(name) ? name.substr(0, name.size() - 4) : name;
+    return {fs::path(base + ".axx"), fs::path(base + ".exx")};
+}
+
+bool ReadWhole(const fs::path& path, std::string& text) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        return false;
+    }
+    text = std::move(bytes).str();
+    return true;
+}
+
+bool WriteWhole(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return false;
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+void RemoveStaleImage(const fs::path& image) {
+    std::error_code ec;
+    if (!fs::is_directory(image, ec)) {
+        fs::remove(image, ec);
+    }
+}
+
+int Fail(std::ostream& out, const std::string& message, const fs::path* image) {
+    if (image != nullptr) {
+        RemoveStaleImage(*image);
+    }
+    out << "ERRORE: " << message
+        << "\nAssemblaggio non riuscito, nessun file eseguibile scritto.\n";
+    return 1;
+}
+
+}  // namespace
+
+bool HasSourceExtension(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ext(name.substr(name.size() - 4));
+    for (char& c : ext) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ext == ".axx";
+}
+
+int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
+    std::string output;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size() && output.empty()) {
+            output = args[++i];
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            out << kUsage;
+            return 1;
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (names.size() != 1 || names[0].empty()) {
+        out << kUsage;
+        return 1;
+    }
+    const std::string& input = names[0];
+    Paths paths = PathsFor(input);
+    if (!output.empty()) {
+        paths.image = output;
+        std::error_code ec;
+        if (!HasSourceExtension(input) && fs::is_regular_file(input, ec)) {
+            paths.source = input;  // with -o the source may have any name
+        }
+    }
+    std::error_code ec;
+    if (fs::exists(paths.image, ec) && fs::equivalent(paths.source, paths.image, ec)) {
+        return Fail(
+            out, "il file eseguibile sovrascriverebbe il sorgente '" + paths.source.string() + "'",
+            nullptr);
+    }
+
+    std::string source;
+    if (!ReadWhole(paths.source, source)) {
+        return Fail(out, "impossibile leggere il sorgente '" + paths.source.string() + "'",
+                    &paths.image);
+    }
+    const AssemblyResult result = AssembleSource(source);
+    if (!result.Ok()) {
+        RemoveStaleImage(paths.image);
+        out << FormatErrorReport(result);
+        return 1;
+    }
+    if (!WriteWhole(paths.image, FormatImage(result))) {
+        return Fail(out, "impossibile scrivere il file eseguibile '" + paths.image.string() + "'",
+                    &paths.image);
+    }
+    out << FormatSuccessLine(result) << "\n";
+    return 0;
+}
+
+}  // namespace tarvix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "grading/grader.h"
+#include "grading/suite.h"
+
+namespace tarvix {
+
+// Text that XML and a browser can hold: a broken UTF-8 sequence becomes U+FFFD and a control
+// character its visible symbol (U+2400-U+2421), so that a program's output cannot break a report
+// or hide in it. Tabs stay; CR and LF stay only with keepLineEnds.
+std::string SafeUtf8(std::string_view utf8, bool keepLineEnds = false);
+// The same for the machine's 8-bit text.
+std::string SafeLatin1(std::string_view latin1, bool keepLineEnds = false);
+
+// What went wrong, in words, one line a difference: the first differing line of the output, each
+// register and byte, the limit reached, or why nothing ran. Safe as above, lines ending in LF.
+std::string FailureDetails(const SuiteTest& test, const TestResult& result,
+                           const SubmissionResult& submission);
+
+}  // namespace tarvix

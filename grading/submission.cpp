@@ -1,0 +1,92 @@
+#include "grading/submission.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace tarvix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasExtension(const fs::path& path, std::string_view extension) {
+    std::string own = path.extension().string();
+    std::transform(own.begin(), own.end(), own.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return own == extension;
+}
+
+std::string JoinNames(const std::vector<fs::path>& paths) {
+    std::string names;
+    for (const fs::path& path : paths) {
+        names += (names.empty() ? "" : ", ") + path.filename().string();
+    }
+    return names;
+}
+
+SubmissionSource FromFolder(const fs::path& folder, SubmissionSource found) {
+    std::vector<fs::path> sources;
+    std::vector<fs::path> images;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error)) {
+            continue;
+        }
+        if (HasExtension(it->path(), ".axx")) {
+            sources.push_back(it->path());
+        } else if (HasExtension(it->path(), ".exx")) {
+            images.push_back(it->path());
+        }
+    }
+    if (error) {
+        found.problem = "impossibile leggere la cartella";
+        return found;
+    }
+    // Directory order is the file system's: sorted, the message is the same on every run.
+    std::sort(sources.begin(), sources.end());
+    std::sort(images.begin(), images.end());
+    if (sources.size() == 1 || (sources.empty() && images.size() == 1)) {
+        found.program = (sources.empty() ? images : sources).front().string();
+    } else if (sources.size() > 1) {
+        found.problem = "la cartella contiene più di un sorgente .axx (" + JoinNames(sources) +
+                        "): non si sa quale correggere";
+    } else if (images.size() > 1) {
+        found.problem = "la cartella contiene più di un file eseguibile .exx (" +
+                        JoinNames(images) + ") e nessun sorgente: non si sa quale correggere";
+    } else {
+        found.problem = "la cartella non contiene né un sorgente .axx né un file eseguibile .exx";
+    }
+    return found;
+}
+
+}  // namespace
+
+SubmissionSource FindSubmission(const std::string& argument) {
+    fs::path path(argument);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    SubmissionSource found;
+    if (fs::is_directory(status)) {
+        // "rossi/" and "." have no file name of their own.
+        fs::path whole = fs::absolute(path, error).lexically_normal();
+        if (whole.filename().empty()) {
+            whole = whole.parent_path();
+        }
+        found.name = whole.filename().string();
+        return FromFolder(path, std::move(found));
+    }
+    found.name = path.stem().string();
+    if (!fs::exists(status)) {
+        found.problem = "il file o la cartella non esiste";
+    } else if (!HasExtension(path, ".axx") && !HasExtension(path, ".exx")) {
+        found.problem = "non è un sorgente .axx né un file eseguibile .exx";
+    } else {
+        found.program = argument;
+    }
+    return found;
+}
+
+}  // namespace tarvix

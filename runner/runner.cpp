@@ -1,0 +1,276 @@
+#include "runner/runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#include "core/hex_text.h"
+#include "core/latin1_text.h"
+#include "core/string_buffers.h"
+
+namespace tarvix {
+
+namespace {
+
+bool ParseCount(const std::string& text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 19) {
+        return false;
+    }
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// The command line as far as it has been read.
+struct CommandLine {
+    RunOptions options;
+    bool haveImage = false;
+    bool helpAsked = false;
+};
+
+// Takes an option's value ("" for an option without one); returns why it cannot, or "".
+using ApplyOption = std::string (*)(const std::string& value, CommandLine& line);
+
+struct OptionRule {
+    std::string_view shortName;
+    std::string_view longName;
+    bool takesValue;
+    ApplyOption apply;
+};
+
+std::string AskForHelp(const std::string&, CommandLine& line) {
+    line.helpAsked = true;
+    return {};
+}
+
+std::string SetInput(std::optional<std::string> RunOptions::*input, const std::string& value,
+                     CommandLine& line) {
+    if (line.options.inputText || line.options.inputFile) {
+        return "l'input si indica una volta sola, con -i oppure con -f";
+    }
+    line.options.*input = value;
+    return {};
+}
+
+std::string SetInputText(const std::string& value, CommandLine& line) {
+    return SetInput(&RunOptions::inputText, value, line);
+}
+
+std::string SetInputFile(const std::string& value, CommandLine& line) {
+    return SetInput(&RunOptions::inputFile, value, line);
+}
+
+std::string SetMaxSteps(const std::string& value, CommandLine& line) {
+    if (!ParseCount(value, line.options.maxSteps)) {
+        return "numero di istruzioni non valido: '" + value + "'";
+    }
+    return {};
+}
+
+std::string SetStateFile(const std::string& value, CommandLine& line) {
+    line.options.stateFile = value;
+    return {};
+}
+
+std::string SetListing(const std::string& value, CommandLine& line) {
+    const std::string_view text = value;
+    const std::size_t dash = text.find('-');
+    std::optional<std::uint32_t> from;
+    std::optional<std::uint32_t> to;
+    if (dash != std::string_view::npos) {
+        from = ParseHexField<4>(text.substr(0, dash));
+        to = ParseHexField<4>(text.substr(dash + 1));
+    }
+    if (!from || !to || *from > *to) {
+        return "intervallo di indirizzi non valido: '" + value + "' (si scrive come 0000-001F)";
+    }
+    line.options.listing = true;
+    line.options.listingFrom = static_cast<std::uint16_t>(*from);
+    line.options.listingTo = static_cast<std::uint16_t>(*to);
+    return {};
+}
+
+constexpr OptionRule kOptionRules[] = {
+    {"-h", "--help", false, AskForHelp},        {"-i", "--input", true, SetInputText},
+    {"-f", "--input-file", true, SetInputFile}, {"-n", "--max-steps", true, SetMaxSteps},
+    {"-s", "--state", true, SetStateFile},      {"-l", "--listing", true, SetListing},
+};
+
+// Reads args[i], and its value after it; returns what is wrong with them, or "".
+std::string ReadArgument(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+    const std::string& arg = args[i];
+    for (const OptionRule& rule : kOptionRules) {
+        if (arg != rule.shortName && arg != rule.longName) {
+            continue;
+        }
+        if (!rule.takesValue) {
+            return rule.apply({}, line);
+        }
+        if (i + 1 >= args.size()) {
+            return "l'opzione " + arg + " richiede un valore";
+        }
+        return rule.apply(args[++i], line);
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+        return "opzione sconosciuta " + arg;
+    }
+    if (line.haveImage) {
+        return "si esegue un solo programma alla volta";
+    }
+    line.options.imagePath = arg;
+    line.haveImage = true;
+    return {};
+}
+
+}  // namespace
+
+std::string RunnerUsage() {
+    return R"(Uso: tarvix-run [-i TESTO | -f FILE] [-n MAX_ISTRUZIONI] [-s FILE_STATO] [-l DA-A] PROGRAMMA
+
+Esegue un programma Tarvix senza la finestra, come la finestra lo esegue dopo una
+compilazione riuscita: registri e flag a 0, SP F000, IR 0, poi il programma viene
+caricato (PC e l'indirizzo di partenza dalla prima riga del file eseguibile).
+
+PROGRAMMA: un file eseguibile (.exx) oppure un sorgente (.axx, anche in maiuscolo),
+che viene prima assemblato come farebbe l'assembler; se contiene errori, i
+messaggi dell'assembler vanno sull'errore standard e non si esegue niente.
+
+Opzioni:
+  -i, --input TESTO       il testo del buffer di input prima dell'esecuzione
+  -f, --input-file FILE   il testo del buffer di input letto da FILE ("-": l'ingresso
+                          standard). Ogni fine riga (LF, CR LF o CR) diventa CR LF,
+                          come nel buffer di input della finestra.
+  -n, --max-steps N       si ferma dopo N istruzioni (se manca: 10000000)
+  -s, --state FILE        scrive lo stato finale in FILE come un solo oggetto JSON
+                          ("-": l'uscita standard, dopo l'uscita del programma):
+                          pc, sp, ir, operand, start, r[16], z, n, c, v,
+                          input_available, halted, steps, memory (131072 cifre
+                          esadecimali), output (l'uscita del programma come testo)
+  -l, --listing DA-A      alla fine stampa le righe del listato da DA ad A (indirizzi
+                          esadecimali, compresi), come le mostra la finestra
+  -h, --help              mostra questo testo
+
+Ogni carattere che il programma scrive va subito sull'uscita standard (un byte 0
+non scrive niente). L'esecuzione finisce dopo il primo HALT eseguito.
+
+Stato di uscita:
+  0  il programma ha eseguito un HALT
+  1  uso sbagliato
+  2  impossibile caricare il programma: il file non si apre, non contiene un
+     programma valido o il sorgente ha errori; il motivo va sull'errore
+     standard, con la riga sbagliata o con i messaggi dell'assembler
+  3  raggiunto il limite di istruzioni prima di un HALT (una riga sull'errore
+     standard lo dice)
+)";
+}
+
+std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args,
+                                            std::string& error, bool& helpAsked) {
+    CommandLine line;
+    helpAsked = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string problem = ReadArgument(args, i, line);
+        if (line.helpAsked) {
+            helpAsked = true;
+            return std::nullopt;
+        }
+        if (!problem.empty()) {
+            error = std::move(problem);
+            return std::nullopt;
+        }
+    }
+    if (!line.haveImage) {
+        error = "manca il programma da eseguire";
+        return std::nullopt;
+    }
+    return line.options;
+}
+
+HeadlessMachine::HeadlessMachine(std::string input) {
+    ResetStartUpRegisters(*m_state);
+    Buffers().SetInput(ToCrLf(input));
+}
+
+void HeadlessMachine::Restart(const MachineState& loaded, std::string input) {
+    *m_state = loaded;
+    Buffers().Clear();
+    Buffers().SetOutputSink({});
+    Buffers().SetInput(ToCrLf(input));
+    m_steps = 0;
+    m_halted = false;
+}
+
+bool HeadlessMachine::Run(std::uint64_t maxSteps) {
+    if (!m_halted && m_steps < maxSteps) {
+        const std::uint64_t before = m_session.Executed();
+        m_halted = m_session.RunSteps(maxSteps - m_steps) == MachineSession::SliceEnd::Halted;
+        m_steps += m_session.Executed() - before;
+        Buffers().FlushOutput();
+    }
+    return m_halted;
+}
+
+namespace {
+
+// The layout the state file has always had, ", " and ": " between items on one line, so that
+// a consumer that compares text sees only the new key; escaping is the library's.
+void WriteOneLine(std::ostream& out, const nlohmann::ordered_json& value) {
+    const char* separator = "";
+    if (value.is_object()) {
+        out << '{';
+        for (const auto& item : value.items()) {
+            out << separator << nlohmann::ordered_json(item.key()).dump() << ": ";
+            WriteOneLine(out, item.value());
+            separator = ", ";
+        }
+        out << '}';
+    } else if (value.is_array()) {
+        out << '[';
+        for (const nlohmann::ordered_json& element : value) {
+            out << separator;
+            WriteOneLine(out, element);
+            separator = ", ";
+        }
+        out << ']';
+    } else {
+        out << value.dump();
+    }
+}
+
+}  // namespace
+
+void WriteStateJson(std::ostream& out, HeadlessMachine& machine) {
+    const MachineState& s = machine.State();
+    std::string memory(s.Memory.size() * 2, '0');
+    for (std::size_t i = 0; i < s.Memory.size(); ++i) {
+        WriteHexDigits(s.Memory[i], 2, &memory[2 * i]);
+    }
+    const nlohmann::ordered_json state = {
+        {"pc", s.PC},
+        {"sp", s.SP},
+        {"ir", s.IR},
+        {"operand", s.OperandWord},
+        {"start", s.StartAddress},
+        {"r", s.R},
+        {"z", s.Z},
+        {"n", s.N},
+        {"c", s.C},
+        {"v", s.V},
+        {"input_available", s.InputAvailable},
+        {"halted", machine.Halted()},
+        {"steps", machine.Steps()},
+        {"memory", std::move(memory)},
+        {"output", Latin1ToUtf8(machine.Output())},
+    };
+    WriteOneLine(out, state);
+    out << '\n';
+}
+
+}  // namespace tarvix
