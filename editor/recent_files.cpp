@@ -1,5 +1,6 @@
 #include "editor/recent_files.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -9,15 +10,27 @@ namespace {
 
 const char* const kKey = "recentFiles";
 
+// The program's own settings file (~/.config/Tarvix/Tarvix.conf on Linux): the program names no
+// organisation, and Qt would otherwise file them under "Unknown Organization".
+QSettings UserSettings() {
+    const QString name = QCoreApplication::applicationName();
+    return QSettings(name, name);
+}
+
 }  // namespace
 
 QStringList RecentFiles() {
-    return QSettings().value(kKey).toStringList();
+    return UserSettings().value(kKey).toStringList();
 }
 
 void AddRecentFile(const QString& path) {
-    QSettings settings;
+    QSettings settings = UserSettings();
     settings.setValue(kKey, WithRecentFile(settings.value(kKey).toStringList(), path));
+}
+
+void ForgetRecentFiles() {
+    QSettings settings = UserSettings();
+    settings.remove(kKey);
 }
 
 QStringList WithRecentFile(QStringList list, const QString& path) {

@@ -8,6 +8,7 @@ namespace tarvix {
 inline constexpr int kRecentFiles = 10;
 QStringList RecentFiles();
 void AddRecentFile(const QString& path);
+void ForgetRecentFiles();
 
 // list with path put first (absolute, once), cut to kRecentFiles.
 QStringList WithRecentFile(QStringList list, const QString& path);

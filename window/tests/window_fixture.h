@@ -6,13 +6,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "editor/recent_files.h"
 #include "testing/file_bytes.h"
 #include "testing/modal_answers.h"
 #include "window/program.h"
@@ -102,7 +102,7 @@ struct UserFolders {
     explicit UserFolders(UserData data) {
         UseTestUserFolders();
         if (data == UserData::Fresh) {
-            QSettings().clear();
+            ForgetRecentFiles();
             QDir(RecoveryFolder()).removeRecursively();
         }
     }
