@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/string_buffers.h"
+#include "core/text.h"
 #include "editor/source_file.h"
 
 #ifdef Q_OS_WIN

@@ -55,7 +55,4 @@ private:
     std::size_t m_passedOn = 0;
 };
 
-// Every line end (LF, CR LF or a lone CR) becomes CR LF, as a text box holds line breaks.
-std::string ToCrLf(const std::string& text);
-
 }  // namespace tarvix

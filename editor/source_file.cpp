@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <string>
 
-#include "core/string_buffers.h"
+#include "core/text.h"
 
 namespace tarvix {
 

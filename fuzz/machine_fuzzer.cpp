@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "core/string_buffers.h"
 #include "core/tests/reference_machine.h"
+#include "core/text.h"
 #include "fuzz/fuzz_check.h"
 #include "image/memory_listing.h"
 

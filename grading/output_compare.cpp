@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/string_buffers.h"
+#include "core/text.h"
 
 namespace tarvix {
 

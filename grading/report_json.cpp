@@ -3,7 +3,7 @@
 
 #include "core/hex_text.h"
 #include "grading/report.h"
-#include "core/latin1_text.h"
+#include "core/text.h"
 
 namespace tarvix {
 

@@ -11,7 +11,7 @@
 #include "core/hex_text.h"
 #include "core/machine_state.h"
 #include "image/image_loader.h"
-#include "core/latin1_text.h"
+#include "core/text.h"
 
 namespace tarvix {
 

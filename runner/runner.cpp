@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "core/hex_text.h"
-#include "core/latin1_text.h"
-#include "core/string_buffers.h"
+#include "core/text.h"
 
 namespace tarvix {
 

@@ -8,6 +8,7 @@
 #include "core/io_channel.h"
 #include "core/string_buffers.h"
 #include "core/tests/caret_buffers.h"
+#include "core/text.h"
 
 namespace tarvix {
 namespace {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <sstream>
 
-#include "core/string_buffers.h"
+#include "assembler/driver.h"
+#include "core/text.h"
 #include "image/image_loader.h"
+#include "runner/runner.h"
 #include "testing/echo_image.h"
 #include "testing/run_command.h"
-#include "assembler/driver.h"
-#include "runner/runner.h"
 
 namespace tarvix {
 namespace {

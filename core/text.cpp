@@ -1,4 +1,4 @@
-#include "core/latin1_text.h"
+#include "core/text.h"
 
 namespace tarvix {
 
@@ -37,6 +37,25 @@ std::string Latin1ToUtf8(std::string_view latin1) {
         } else {
             out.push_back(static_cast<char>(0xC0 | byte >> 6));
             out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string ToCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out.push_back(c);
         }
     }
     return out;
