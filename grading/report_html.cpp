@@ -1,6 +1,4 @@
 // report.html: one page a teacher opens in any browser, with nothing to fetch.
-#include <QString>
-
 #include <algorithm>
 
 #include "grading/report.h"
@@ -27,7 +25,27 @@ pre { background: #f6f6f6; padding: 0.5em; white-space: pre-wrap; }
 
 // <, >, & and " as entities, in text already made safe.
 std::string Escaped(const std::string& safe) {
-    return QString::fromStdString(safe).toHtmlEscaped().toStdString();
+    std::string html;
+    html.reserve(safe.size());
+    for (const char c : safe) {
+        switch (c) {
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '&':
+                html += "&amp;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            default:
+                html += c;
+        }
+    }
+    return html;
 }
 
 std::string Html(const std::string& utf8) {

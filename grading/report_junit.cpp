@@ -1,7 +1,7 @@
 // report.xml: JUnit XML, for course platforms and CI servers that show test results.
-#include <QByteArray>
-#include <QString>
-#include <QXmlStreamWriter>
+#include <pugixml.hpp>
+
+#include <sstream>
 
 #include "grading/report.h"
 #include "grading/report_text.h"
@@ -9,14 +9,6 @@
 namespace tarvix {
 
 namespace {
-
-QString Q(const std::string& utf8) {
-    return QString::fromStdString(SafeUtf8(utf8));
-}
-
-QString Count(std::size_t n) {
-    return QString::number(static_cast<qulonglong>(n));
-}
 
 std::size_t Failures(const SubmissionResult& submission) {
     std::size_t failures = 0;
@@ -26,22 +18,50 @@ std::size_t Failures(const SubmissionResult& submission) {
     return failures;
 }
 
-void WriteTestCase(QXmlStreamWriter& xml, const SuiteTest& test, const TestResult& result,
+// U+FFFE and U+FFFF are valid UTF-8 but no XML character: a reader would refuse the whole report.
+std::string XmlChars(std::string text) {
+    for (std::size_t at = text.find("\xEF\xBF"); at != std::string::npos;
+         at = text.find("\xEF\xBF", at + 3)) {
+        if (at + 2 < text.size() && (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+            text[at + 2] = '\xBD';
+        }
+    }
+    return text;
+}
+
+void SetAttribute(pugi::xml_node node, const char* name, const std::string& text) {
+    node.append_attribute(name).set_value(XmlChars(text).c_str());
+}
+
+// The layout is whitespace in the document itself, as a parser keeps it, rather than pugixml's
+// indenting: that one writes an empty element as "<testcase />", and the reports have always been
+// "<testcase/>".
+pugi::xml_node AppendChild(pugi::xml_node parent, const char* name, int depth) {
+    parent.append_child(pugi::node_pcdata).set_value(("\n" + std::string(4 * depth, ' ')).c_str());
+    return parent.append_child(name);
+}
+
+void CloseChildren(pugi::xml_node parent, int depth) {
+    parent.append_child(pugi::node_pcdata).set_value(("\n" + std::string(4 * depth, ' ')).c_str());
+}
+
+void WriteTestCase(pugi::xml_node suiteNode, const SuiteTest& test, const TestResult& result,
                    const SubmissionResult& submission) {
-    xml.writeStartElement("testcase");
-    xml.writeAttribute("name", Q(test.name));
-    xml.writeAttribute("classname", Q(submission.name));
+    pugi::xml_node testCase = AppendChild(suiteNode, "testcase", 2);
+    SetAttribute(testCase, "name", SafeUtf8(test.name));
+    SetAttribute(testCase, "classname", SafeUtf8(submission.name));
     if (result.outcome != TestOutcome::Passed) {
-        xml.writeStartElement("failure");
-        xml.writeAttribute("message", OutcomeKeyword(result.outcome));
-        xml.writeAttribute("type", OutcomeKeyword(result.outcome));
-        xml.writeCharacters(QString::fromStdString(FailureDetails(test, result, submission)));
-        xml.writeEndElement();
+        pugi::xml_node failure = AppendChild(testCase, "failure", 3);
+        SetAttribute(failure, "message", OutcomeKeyword(result.outcome));
+        SetAttribute(failure, "type", OutcomeKeyword(result.outcome));
+        failure.text().set(XmlChars(FailureDetails(test, result, submission)).c_str());
     }
     if (!result.output.empty()) {
-        xml.writeTextElement("system-out", QString::fromStdString(SafeLatin1(result.output, true)));
+        AppendChild(testCase, "system-out", 3).text().set(SafeLatin1(result.output, true).c_str());
     }
-    xml.writeEndElement();
+    if (testCase.first_child()) {
+        CloseChildren(testCase, 2);
+    }
 }
 
 }  // namespace
@@ -51,28 +71,34 @@ std::string JUnitReport(const Suite& suite, const std::vector<SubmissionResult>&
     for (const SubmissionResult& submission : results) {
         failures += Failures(submission);
     }
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement("testsuites");
-    xml.writeAttribute("name", Q(suite.title));
-    xml.writeAttribute("tests", Count(results.size() * suite.tests.size()));
-    xml.writeAttribute("failures", Count(failures));
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    SetAttribute(declaration, "version", "1.0");
+    SetAttribute(declaration, "encoding", "UTF-8");
+    pugi::xml_node root = AppendChild(document, "testsuites", 0);
+    SetAttribute(root, "name", SafeUtf8(suite.title));
+    SetAttribute(root, "tests", std::to_string(results.size() * suite.tests.size()));
+    SetAttribute(root, "failures", std::to_string(failures));
     for (const SubmissionResult& submission : results) {
-        xml.writeStartElement("testsuite");
-        xml.writeAttribute("name", Q(submission.name));
-        xml.writeAttribute("tests", Count(suite.tests.size()));
-        xml.writeAttribute("failures", Count(Failures(submission)));
-        xml.writeAttribute("errors", "0");
+        pugi::xml_node suiteNode = AppendChild(root, "testsuite", 1);
+        SetAttribute(suiteNode, "name", SafeUtf8(submission.name));
+        SetAttribute(suiteNode, "tests", std::to_string(suite.tests.size()));
+        SetAttribute(suiteNode, "failures", std::to_string(Failures(submission)));
+        SetAttribute(suiteNode, "errors", "0");
         for (std::size_t t = 0; t < suite.tests.size(); ++t) {
-            WriteTestCase(xml, suite.tests[t], submission.tests[t], submission);
+            WriteTestCase(suiteNode, suite.tests[t], submission.tests[t], submission);
         }
-        xml.writeEndElement();
+        if (!suite.tests.empty()) {
+            CloseChildren(suiteNode, 1);
+        }
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes.toStdString();
+    if (!results.empty()) {
+        CloseChildren(root, 0);
+    }
+    CloseChildren(document, 0);
+    std::ostringstream xml;
+    document.save(xml, "", pugi::format_raw);
+    return xml.str();
 }
 
 }  // namespace tarvix

@@ -1,7 +1,5 @@
 #include "grading/report_text.h"
 
-#include <QString>
-
 #include "core/hex_text.h"
 #include "core/text.h"
 
@@ -17,18 +15,79 @@ std::string Value(std::uint32_t value, std::size_t digits) {
     return HexDigits(value, digits) + " (" + std::to_string(value) + ")";
 }
 
+// The length of the well-formed UTF-8 character at text[at], or 0 when it is not one: a stray
+// continuation byte, an overlong form, a surrogate, a code above U+10FFFF or a sequence cut short.
+// Each byte of a malformed sequence then becomes one U+FFFD, as the reports have always shown it.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0xC2) {
+        return 0;
+    } else if (lead < 0xE0) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead < 0xF0) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead < 0xF5) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < least || surrogate || code > 0x10FFFF ? 0 : length;
+}
+
+void AppendUtf8(std::string& text, char32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | code >> 6);
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | code >> 12);
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 }  // namespace
 
 std::string SafeUtf8(std::string_view utf8, bool keepLineEnds) {
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    for (QChar& c : text) {
-        const char16_t code = c.unicode();
+    std::string safe;
+    safe.reserve(utf8.size());
+    // A byte order mark says nothing to a reader of the report.
+    std::size_t at = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < utf8.size()) {
+        const std::size_t length = Utf8Length(utf8, at);
+        const auto code = static_cast<unsigned char>(utf8[at]);
         const bool lineEnd = code == '\r' || code == '\n';
-        if ((code < 0x20 && code != '\t' && !(keepLineEnds && lineEnd)) || code == 0x7F) {
-            c = QChar(code == 0x7F ? char16_t{0x2421} : static_cast<char16_t>(0x2400 + code));
+        if (length == 0) {
+            AppendUtf8(safe, 0xFFFD);
+            ++at;
+            continue;
         }
+        if ((code < 0x20 && code != '\t' && !(keepLineEnds && lineEnd)) || code == 0x7F) {
+            AppendUtf8(safe, code == 0x7F ? 0x2421 : 0x2400 + code);
+        } else {
+            safe.append(utf8.substr(at, length));
+        }
+        at += length;
     }
-    return text.toStdString();
+    return safe;
 }
 
 std::string SafeLatin1(std::string_view latin1, bool keepLineEnds) {

@@ -8,7 +8,8 @@
 
 namespace tarvix {
 
-// Text that XML and a browser can hold: a broken UTF-8 sequence becomes U+FFFD and a control
+// Text that XML and a browser can hold: each byte of a broken UTF-8 sequence becomes U+FFFD, a
+// leading byte order mark is dropped, and a control
 // character its visible symbol (U+2400-U+2421), so that a program's output cannot break a report
 // or hide in it. Tabs stay; CR and LF stay only with keepLineEnds.
 std::string SafeUtf8(std::string_view utf8, bool keepLineEnds = false);

@@ -17,7 +17,7 @@ build="${TARVIX_BUILD_DIR:-$here/build}"
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libtomlplusplus-dev nlohmann-json3-dev libpodofo-dev
+    libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libpodofo-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
     fonts-dejavu-core poppler-utils file dpkg-dev

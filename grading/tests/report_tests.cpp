@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QString>
-#include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include "grading/report.h"
+#include "grading/report_text.h"
 #include "grading/tests/grade_test_support.h"
 
 namespace tarvix {
@@ -38,6 +38,28 @@ Graded HostileClass() {
     return graded;
 }
 
+// What a file name or a suite can hold that is not well-formed UTF-8: every byte that is not part
+// of a whole character shows as one U+FFFD, and the characters around it are kept.
+TEST(ReportTest, SafeUtf8ReplacesEachBrokenByte) {
+    const struct {
+        const char* text;
+        const char* safe;
+    } cases[] = {
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\u00E9\u20AC\U0001F600"},  // whole ones
+        {"\xEF\xBB\xBFx\xEF\xBB\xBF", "x\uFEFF"},                      // only a leading mark goes
+        {"\x80x\xBF", "\uFFFDx\uFFFD"},                                // stray continuation bytes
+        {"\xC0\xAF\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},    // overlong forms
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                        // a surrogate
+        {"\xF4\x90\x80\x80\xF5", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},    // above U+10FFFF
+        {"\xE2\x82x\xF0\x9F\x98", "\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD"},  // cut short
+        {"\t\r\n\x01\x7F", "\t\u240D\u240A\u2401\u2421"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafeUtf8(c.text), c.safe) << c.text;
+    }
+    EXPECT_EQ(SafeUtf8("a\r\nb\x1B", true), "a\r\nb\u241B");
+}
+
 TEST(ReportTest, HtmlEscapesEverything) {
     const Graded graded = HostileClass();
     const std::string html = HtmlReport(graded.suite, graded.results);
@@ -55,21 +77,40 @@ TEST(ReportTest, HtmlEscapesEverything) {
 TEST(ReportTest, JUnitIsWellFormed) {
     const Graded graded = HostileClass();
     const std::string xml = JUnitReport(graded.suite, graded.results);
-    QXmlStreamReader reader(QByteArray::fromStdString(xml));
-    QStringList failures;
-    QString firstSuite;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement) {
-            if (reader.name() == QLatin1String("failure")) {
-                failures << reader.attributes().value("message").toString();
-            } else if (reader.name() == QLatin1String("testsuite") && firstSuite.isEmpty()) {
-                firstSuite = reader.attributes().value("name").toString();
-            }
-        }
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_string(xml.c_str());
+    ASSERT_TRUE(parsed) << parsed.description();
+    std::vector<std::string> failures;
+    for (const pugi::xpath_node& failure : document.select_nodes("//failure")) {
+        failures.push_back(failure.node().attribute("message").value());
     }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-    EXPECT_EQ(failures, (QStringList{"wrong output", "not assembled", "not assembled"}));
-    EXPECT_EQ(firstSuite, QString::fromUtf8("<b>\"rossi\",\u240A</b>"));
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{"wrong output", "not assembled", "not assembled"}));
+    const pugi::xml_node suites = document.child("testsuites");
+    EXPECT_STREQ(suites.attribute("name").value(), "<i>Esercitazione</i>");
+    EXPECT_STREQ(suites.child("testsuite").attribute("name").value(), "<b>\"rossi\",\u240A</b>");
+    // The output as the program wrote it, its control characters shown; an XML reader takes its
+    // CR LF as LF.
+    EXPECT_STREQ(suites.child("testsuite").child("testcase").child_value("system-out"),
+                 "ok\n<script>alert(1)</script>&\u2401\u241B[2J]]>\u00E9\n");
+}
+
+// Characters that UTF-8 can hold and XML cannot: U+FFFE and U+FFFF would make the whole report
+// unreadable to a strict reader, so they show as U+FFFD like a broken byte.
+TEST(ReportTest, JUnitHoldsOnlyXmlCharacters) {
+    Suite suite = test::SuiteOf("title = \"a\\uFFFEb\"\n[[test]]\nname = \"\\uFFFF\"\n");
+    const std::vector<SubmissionResult> results = {
+        {"verdi\xFF", "", "\xEF\xBF\xBE: errore", {{}}, 0}};
+    const std::string xml = JUnitReport(suite, results);
+    EXPECT_EQ(xml.find("\xEF\xBF\xBE"), std::string::npos);
+    EXPECT_EQ(xml.find("\xEF\xBF\xBF"), std::string::npos);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(xml.c_str()));
+    const pugi::xml_node testCase = document.select_node("//testcase").node();
+    EXPECT_STREQ(document.child("testsuites").attribute("name").value(), "a\uFFFDb");
+    EXPECT_STREQ(testCase.attribute("name").value(), "\uFFFD");
+    EXPECT_STREQ(testCase.attribute("classname").value(), "verdi\uFFFD");
+    EXPECT_STREQ(testCase.child_value("failure"), "\uFFFD: errore\n");
 }
 
 TEST(ReportTest, JsonKeepsTheOutputAsWritten) {
