@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/string_buffers.h"
+#include "display/buffer_box.h"
 #include "image/image_loader.h"
 #include "session/session_buffers.h"
 #include "window/buffer_boxes.h"
@@ -212,7 +213,7 @@ int main(int argc, char* argv[]) {
         form.Memo2->clear();
         form.LoadCompiledImage(QStringLiteral(TARVIX_BENCH_DATA "/io_loop.exx"));
         form.Memo1->setPlainText(input);
-        form.Memo1->moveCursor(QTextCursor::Start);
+        form.Memo1->SetCaret(0);
         form.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
         QApplication::processEvents();
         QElapsedTimer t;
@@ -224,10 +225,10 @@ int main(int argc, char* argv[]) {
         const double ms = t.nsecsElapsed() / 1e6;
         // Each line's break is two characters read and written.
         const double characters = kSize + kSize / 40.0;
-        std::printf("echo of 1 MB at \"Massima\": %.0f ms, %.3f us a character read and written "
-                    "(output %lld characters in the box)\n",
-                    ms, ms * 1000 / characters,
-                    static_cast<long long>(form.Memo2->document()->characterCount()));
+        std::printf(
+            "echo of 1 MB at \"Massima\": %.0f ms, %.3f us a character read and written "
+            "(output %lld characters in the box)\n",
+            ms, ms * 1000 / characters, static_cast<long long>(form.Memo2->Lines().size()));
     }
 
     // Reading input: one character at a time from the front of the shown input box, the caret
@@ -237,15 +238,18 @@ int main(int argc, char* argv[]) {
     SessionBuffers buffers;
     BufferBoxes boxes(buffers, *form.Memo1, *form.Memo2);
     IoChannel io(*bare, buffers);
-    auto timeReads = [&](const char* what, int size, int lineLength, int reads) {
+    auto makeInput = [](int size, int lineLength) {
         QString input;
         input.reserve(size);
         for (int i = 0; i < size; ++i) {
             input += lineLength > 0 && i % lineLength == lineLength - 1 ? QChar('\n')
                                                                         : QChar('a' + i % 26);
         }
-        form.Memo1->setPlainText(input);
-        form.Memo1->moveCursor(QTextCursor::End);
+        return input;
+    };
+    auto timeReads = [&](const char* what, int size, int lineLength, int reads) {
+        form.Memo1->setPlainText(makeInput(size, lineLength));
+        form.Memo1->SetCaret(form.Memo1->Lines().size());
         QApplication::processEvents();
         std::vector<double> t;
         for (int i = 0; i < reads; ++i) {
@@ -262,6 +266,29 @@ int main(int argc, char* argv[]) {
     };
     timeReads("64 KB in lines of 40", 64 << 10, 40, 2000);
     timeReads("1 MB in lines of 40", 1 << 20, 40, 2000);
-    timeReads("1 MB on one line", 1 << 20, 0, 10);
+    timeReads("1 MB on one line", 1 << 20, 0, 200);
+
+    // Typing: one key at the end of the input box, handed to the session as a step would, and
+    // the box drawn again.
+    auto timeTyping = [&](const char* what, int size, int lineLength, int keys) {
+        form.Memo1->setPlainText(makeInput(size, lineLength));
+        form.Memo1->SetCaret(form.Memo1->Lines().size());
+        form.Memo1->setFocus();
+        QApplication::processEvents();
+        std::vector<double> t;
+        for (int i = 0; i < keys; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(form.Memo1, &press);
+            boxes.TakeTyped();
+            form.Memo1->viewport()->repaint();
+            t.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("type one character at the end, %s, %d keys: median %.3f ms, max %.3f ms\n",
+                    what, keys, Percentile(t, 0.5), Percentile(t, 1.0));
+    };
+    timeTyping("1 MB in lines of 40", 1 << 20, 40, 200);
+    timeTyping("1 MB on one line", 1 << 20, 0, 200);
     return 0;
 }

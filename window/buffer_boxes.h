@@ -1,24 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <string>
-
-class QPlainTextEdit;
 
 namespace tarvix {
 
+class BufferBox;
 class SessionBuffers;
 
-// The session's two character buffers shown in the window's text boxes. The machine reads and
-// writes the session's strings; the boxes are written once per refresh with what changed (the
-// characters read from the front of the input, the output's new end), so that a character costs
-// the machine no edit of a text box. What the student types or the caret they move is handed to
-// the session before the machine next runs.
+// The session's two character buffers shown in the window's boxes. The machine reads and writes
+// the session's strings; the boxes are written once per refresh with what changed (the characters
+// read from the front of the input, the output's new end), so that a character costs the machine
+// no edit of a box. What the student types or the caret they move is handed to the session
+// before the machine next runs.
 class BufferBoxes : public QObject {
     Q_OBJECT
 
 public:
-    BufferBoxes(SessionBuffers& buffers, QPlainTextEdit& input, QPlainTextEdit& output);
+    BufferBoxes(SessionBuffers& buffers, BufferBox& input, BufferBox& output);
 
     // Writes what changed in the buffers into the boxes.
     void Show();
@@ -26,13 +24,9 @@ public:
     void TakeTyped();
 
 private:
-    static std::string Lines(const QPlainTextEdit& box);
-
     SessionBuffers& m_buffers;
-    QPlainTextEdit& m_input;
-    QPlainTextEdit& m_output;
-    // While Show writes, the boxes' own signals are not the student's.
-    bool m_showing = false;
+    BufferBox& m_input;
+    BufferBox& m_output;
     // What the boxes hold at the start is the student's.
     bool m_inputTyped = true;
     bool m_caretMoved = false;

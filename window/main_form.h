@@ -18,7 +18,6 @@ class QWheelEvent;
 class QLabel;
 class QListView;
 class QMenu;
-class QPlainTextEdit;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
@@ -28,6 +27,7 @@ class QToolButton;
 
 namespace tarvix {
 
+class BufferBox;
 class ListingDelegate;
 class ListingModel;
 
@@ -256,8 +256,8 @@ public:
     QLabel* Label49 = nullptr;
     QListView* LBMemo = nullptr;
     RegisterPanel* Panel = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
+    BufferBox* Memo1 = nullptr;
+    BufferBox* Memo2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusText = nullptr;
     QLabel* StatusRun = nullptr;  // the second section: what the machine is doing

@@ -17,6 +17,7 @@
 
 #include "dialogs/aboutdlg.h"
 #include "dialogs/dialogform.h"
+#include "display/buffer_box.h"
 #include "display/register_panel.h"
 #include "editor/source_highlighter.h"
 #include "image/listing_delegate.h"
@@ -48,10 +49,9 @@ QLabel* BlueLabel(const char* name, const QString& text) {
     return label;
 }
 
-QPlainTextEdit* BufferMemo(const char* name) {
-    auto* memo = new QPlainTextEdit;
+BufferBox* BufferMemo(const char* name) {
+    auto* memo = new BufferBox;
     memo->setObjectName(name);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
 }
 

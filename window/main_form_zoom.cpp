@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "display/buffer_box.h"
 #include "display/register_panel.h"
 #include "image/listing_delegate.h"
 #include "resources/fonts.h"
@@ -122,7 +123,7 @@ void TMainForm::ApplyZoom() {
     for (QLabel* label : m_bufferLabels) {
         label->setFont(FixedFont(16, scale));
     }
-    for (QPlainTextEdit* memo : {Memo1, Memo2}) {
+    for (BufferBox* memo : {Memo1, Memo2}) {
         memo->setFont(FixedFont(13, scale));
         memo->setFixedHeight(Zoomed(38 + 14));
     }

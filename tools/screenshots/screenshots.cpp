@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "display/buffer_box.h"
 #include "testing/modal_answers.h"
 #include "window/program.h"
 

@@ -1,8 +1,8 @@
-#include <QPlainTextEdit>
 #include <QTest>
 #include <vector>
 
 #include "core/io_channel.h"
+#include "display/buffer_box.h"
 #include "session/session_buffers.h"
 #include "window/buffer_boxes.h"
 
@@ -15,7 +15,7 @@ namespace {
 // written after.
 class ShownBuffers : public CharacterBuffers {
 public:
-    ShownBuffers(QPlainTextEdit& input, QPlainTextEdit& output)
+    ShownBuffers(BufferBox& input, BufferBox& output)
         : m_boxes(m_session, input, output) {}
 
     std::size_t InputSize() const override { return Typed().InputSize(); }
@@ -52,9 +52,9 @@ private:
 
 // Two text boxes as the window's buffers, and the machine's channel over them.
 struct Boxes {
-    explicit Boxes(const QString& text = QString()) : input(text) {}
-    QPlainTextEdit input;
-    QPlainTextEdit output;
+    explicit Boxes(const QString& text = QString()) { input.setPlainText(text); }
+    BufferBox input;
+    BufferBox output;
     MachineState state;
     ShownBuffers buffers{input, output};
     IoChannel io{state, buffers};
@@ -90,12 +90,10 @@ private slots:
         QFETCH(int, caretAfter);
         Boxes boxes(text);
         auto& [input, output, state, buffers, io] = boxes;
-        QTextCursor cursor = input.textCursor();
-        cursor.setPosition(caret);
-        input.setTextCursor(cursor);
+        input.SetCaret(std::size_t(caret));
         QCOMPARE(int(io.ReadInput(two)), result);
         QCOMPARE(input.toPlainText(), left);
-        QCOMPARE(input.textCursor().position(), caretAfter);
+        QCOMPARE(int(input.Caret()), caretAfter);
     }
 
     void aLineBreakIsReadAsCrThenLf() {
@@ -127,9 +125,7 @@ private slots:
         QFETCH(bool, two);
         Boxes boxes(QString::fromLatin1("A\nB\xE8\n\nCD"));
         auto& [input, output, state, buffers, io] = boxes;
-        QTextCursor cursor = input.textCursor();
-        cursor.setPosition(caret);
-        input.setTextCursor(cursor);
+        input.SetCaret(std::size_t(caret));
         struct Before {
             QString text;
             int caret;
@@ -139,7 +135,7 @@ private slots:
         };
         std::vector<Before> before;
         while (buffers.InputSize() >= (two ? 2U : 1U)) {
-            before.push_back({input.toPlainText(), input.textCursor().position(),
+            before.push_back({input.toPlainText(), int(input.Caret()),
                               buffers.InputSize(), buffers.InputCaret(), 0});
             before.back().read = io.ReadInput(two);
         }
@@ -149,7 +145,7 @@ private slots:
                                            std::uint8_t(before[i].read >> 8)};
             buffers.PutBackInput(taken, two ? 2 : 1, before[i].machineCaret);
             QCOMPARE(input.toPlainText(), before[i].text);
-            QCOMPARE(input.textCursor().position(), before[i].caret);
+            QCOMPARE(int(input.Caret()), before[i].caret);
             QCOMPARE(buffers.InputSize(), before[i].size);
         }
         for (const Before& read : before) {

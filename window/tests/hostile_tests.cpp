@@ -224,7 +224,7 @@ private slots:
             input += line + '\n';
         }
         f.Memo1->setPlainText(input);
-        f.Memo1->moveCursor(QTextCursor::End);
+        f.Memo1->SetCaret(f.Memo1->Lines().size());
 
         // Ten lines, each 37 characters and CR LF.
         const int lines = 10;
@@ -234,7 +234,7 @@ private slots:
         const qsizetype read = lines * (line.size() + 1);
         QCOMPARE(f.Memo2->toPlainText(), input.left(read));
         QVERIFY(f.Memo1->toPlainText() == input.mid(read));
-        QCOMPARE(f.Memo1->textCursor().position(), f.Memo1->document()->characterCount() - 1);
+        QCOMPARE(f.Memo1->Caret(), f.Memo1->Lines().size());
     }
 
 #ifdef Q_OS_UNIX

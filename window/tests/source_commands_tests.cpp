@@ -429,7 +429,7 @@ private slots:
                           {},
                           f.Memo1->toPlainText(),
                           f.Memo2->toPlainText(),
-                          f.Memo1->textCursor().position()};
+                          int(f.Memo1->Caret())};
             for (int row : {0, 1, 2, 3, 4, 5, 6, 0xF000, 0xF001, 0xF002, 0xF003, 0xF010}) {
                 shot.rows << f.LBMemo->model()->index(row, 0).data().toString();
             }

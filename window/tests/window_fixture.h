@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "display/buffer_box.h"
 #include "editor/recent_files.h"
 #include "testing/file_bytes.h"
 #include "testing/modal_answers.h"
