@@ -268,25 +268,30 @@ int main(int argc, char* argv[]) {
     timeReads("1 MB in lines of 40", 1 << 20, 40, 2000);
     timeReads("1 MB on one line", 1 << 20, 0, 200);
 
-    // Typing: one key at the end of the input box, handed to the session as a step would, and
-    // the box drawn again.
+    // Typing: one key at the end of the input box and the box drawn again; then what the step
+    // that follows adds, the box's text handed to the session (once a command, not once a key).
     auto timeTyping = [&](const char* what, int size, int lineLength, int keys) {
         form.Memo1->setPlainText(makeInput(size, lineLength));
         form.Memo1->SetCaret(form.Memo1->Lines().size());
         form.Memo1->setFocus();
         QApplication::processEvents();
-        std::vector<double> t;
+        std::vector<double> typing;
+        std::vector<double> handing;
         for (int i = 0; i < keys; ++i) {
             QElapsedTimer timer;
             timer.start();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QApplication::sendEvent(form.Memo1, &press);
-            boxes.TakeTyped();
             form.Memo1->viewport()->repaint();
-            t.push_back(timer.nsecsElapsed() / 1e6);
+            typing.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            boxes.TakeTyped();
+            handing.push_back(timer.nsecsElapsed() / 1e6);
         }
-        std::printf("type one character at the end, %s, %d keys: median %.3f ms, max %.3f ms\n",
-                    what, keys, Percentile(t, 0.5), Percentile(t, 1.0));
+        std::printf(
+            "type one character at the end, %s, %d keys: median %.3f ms, max %.3f ms; "
+            "handed to the session: median %.3f ms\n",
+            what, keys, Percentile(typing, 0.5), Percentile(typing, 1.0), Percentile(handing, 0.5));
     };
     timeTyping("1 MB in lines of 40", 1 << 20, 40, 200);
     timeTyping("1 MB on one line", 1 << 20, 0, 200);

@@ -476,30 +476,45 @@ void BufferBox::paintEvent(QPaintEvent*) {
         const double top = kMargin + row * m_lineHeight;
         const std::size_t start = m_text.LineStart(line);
         const std::size_t end = m_text.LineEnd(line);
-        if (selectionStart < selectionEnd && selectionStart <= end && selectionEnd > start) {
-            const double from = columnX(m_text.Column(std::max(selectionStart, start)));
-            const double to = columnX(m_text.Column(std::min(selectionEnd, end)));
+        if (selectionStart < selectionEnd && selectionStart <= end && selectionEnd > end) {
             // A selected line break shows as a little more than the line.
-            const double breakWidth = selectionEnd > end ? m_charWidth / 2 : 0;
-            painter.fillRect(QRectF(from, top, to - from + breakWidth, m_lineHeight),
-                             colours.highlight());
+            const double from = columnX(m_text.Column(end));
+            painter.fillRect(QRectF(from, top, m_charWidth / 2, m_lineHeight), colours.highlight());
         }
+        // The cells in view as one run of text: a fixed-pitch font puts each character in its
+        // column, a tab and a control character showing as blanks.
         std::size_t p = m_text.PositionAt(line, firstColumn);
         std::size_t column = m_text.Column(p);
         if (p > start && column > firstColumn) {
             column = m_text.Column(--p);
         }
+        const std::size_t runColumn = column;
+        const std::size_t runStart = p;
+        QString run;
         for (; p < end && column < lastColumn; ++p) {
             const auto c = static_cast<unsigned char>(lines[p]);
+            const std::size_t next =
+                c == '\t' ? (column / BufferText::kTabWidth + 1) * BufferText::kTabWidth
+                          : column + 1;
             if (Printable(c)) {
-                const bool selected = p >= selectionStart && p < selectionEnd;
-                painter.setPen(
-                    colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-                painter.drawText(QPointF(columnX(column), top + m_ascent),
-                                 QString(QChar(static_cast<char16_t>(c))));
+                run += QChar(static_cast<char16_t>(c));
+            } else {
+                run += QString(static_cast<qsizetype>(next - column), QLatin1Char(' '));
             }
-            column = c == '\t' ? (column / BufferText::kTabWidth + 1) * BufferText::kTabWidth
-                               : column + 1;
+            column = next;
+        }
+        const QPointF origin(columnX(runColumn), top + m_ascent);
+        painter.setPen(colours.color(QPalette::Text));
+        painter.drawText(origin, run);
+        if (selectionStart < selectionEnd && selectionStart < p && selectionEnd > runStart) {
+            const double from = columnX(m_text.Column(std::max(selectionStart, runStart)));
+            const double to = columnX(m_text.Column(std::min(selectionEnd, p)));
+            painter.save();
+            painter.setClipRect(QRectF(from, top, to - from, m_lineHeight));
+            painter.fillRect(QRectF(from, top, to - from, m_lineHeight), colours.highlight());
+            painter.setPen(colours.color(QPalette::HighlightedText));
+            painter.drawText(origin, run);
+            painter.restore();
         }
     }
     if (hasFocus() && m_caretShown) {
