@@ -4,6 +4,8 @@
 #   bash scripts/tarvix.sh start   build what the environment needs and start it
 #   bash scripts/tarvix.sh test    build and run every test
 #   bash scripts/tarvix.sh build   only build
+#   bash scripts/tarvix.sh headless  build the programs without the window and Qt, in
+#                                    build-headless/, and run every test that needs no window
 #   bash scripts/tarvix.sh sanitize  build and run every test with AddressSanitizer and UBSan
 #   bash scripts/tarvix.sh package   build the Debian package (build/tarvix_*.deb)
 #   bash scripts/tarvix.sh package-check  build the package, install it with apt-get, use the
@@ -17,7 +19,7 @@ build="${TARVIX_BUILD_DIR:-$here/build}"
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libpodofo-dev
+    libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libcli11-dev libpodofo-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
     fonts-dejavu-core poppler-utils file dpkg-dev
@@ -80,6 +82,21 @@ build_environment() {
         tarvix_example_images
 }
 
+# The command-line programs as a course server without a desktop builds them. Qt is hidden from
+# CMake, so that nothing can find it by accident; a Qt path on any compile line fails the build.
+headless="${TARVIX_HEADLESS_BUILD_DIR:-$here/build-headless}"
+test_headless() {
+    cmake -S "$here" -B "$headless" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTARVIX_BUILD_GUI=OFF -DTARVIX_BUILD_BENCH=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+    cmake --build "$headless" -j2
+    if grep -qiE '/qt[56]|Qt[56]::' "$headless/compile_commands.json" "$headless/build.ninja"; then
+        echo "the headless build uses Qt" >&2
+        return 1
+    fi
+    (cd "$headless" && ctest --output-on-failure -j2 --timeout 600)
+}
+
 build_package() {
     build_all
     (cd "$build" && rm -f tarvix_*.deb && cpack -G DEB >/dev/null)
@@ -102,6 +119,11 @@ case "${1:-}" in
         cd "$build"
         # A test that hangs is killed and reported, never left to stop CI.
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
+        test_headless
+        ;;
+    headless)
+        install_missing
+        test_headless
         ;;
     build)
         install_missing
@@ -137,7 +159,7 @@ case "${1:-}" in
             bash "$here/packaging/check_fresh_machine.sh" "$deb"
         ;;
     *)
-        echo "usage: bash scripts/tarvix.sh start|test|build|sanitize|package|package-check" >&2
+        echo "usage: bash scripts/tarvix.sh start|test|headless|build|sanitize|package|package-check" >&2
         exit 1
         ;;
 esac

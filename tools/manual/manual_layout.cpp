@@ -93,6 +93,7 @@ void DrawTitlePage(QPainter& painter, const QPdfWriter& writer, const TitlePage&
     painter.restore();
 }
 
+#ifdef TARVIX_MANUAL_NAVIGATION
 // A title's place in the file: a little above its line, so that the reader sees it whole.
 PdfPlace BodyPlace(const ManualBook& book, const ContentsEntry& entry) {
     return {book.FirstBodySheet() + entry.bodyPage,
@@ -123,6 +124,7 @@ QList<PdfLink> ContentsLinks(const ManualBook& book) {
     }
     return links;
 }
+#endif
 
 }  // namespace
 
@@ -182,10 +184,14 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         error = QStringLiteral("cannot write %1").arg(outputPath);
         return false;
     }
+#ifdef TARVIX_MANUAL_NAVIGATION
     const QByteArray pdf = AddNavigation(pages.data(), Bookmarks(book), ContentsLinks(book), error);
     if (pdf.isEmpty()) {
         return false;
     }
+#else
+    const QByteArray& pdf = pages.data();
+#endif
     if (file.write(pdf) != pdf.size() || !file.commit()) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
         return false;

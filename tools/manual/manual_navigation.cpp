@@ -3,6 +3,7 @@
 #include <podofo/podofo.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tarvix {
 
@@ -10,10 +11,124 @@ namespace {
 
 namespace pdf = PoDoFo;
 
+// PoDoFo 0.10 changed most of the calls used here (0.9 has known security faults, and
+// distributions are moving on); the differences stay in this block.
+#if PODOFO_VERSION_MAJOR > 0 || PODOFO_VERSION_MINOR >= 10
+using Destination = std::shared_ptr<pdf::PdfDestination>;
+
+void QuietLog() {
+    pdf::PdfCommon::SetMaxLoggingSeverity(pdf::PdfLogSeverity::Error);
+}
+
+void Load(pdf::PdfMemDocument& document, const QByteArray& bytes) {
+    document.LoadFromBuffer(
+        pdf::bufferview(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+int PageCount(pdf::PdfMemDocument& document) {
+    return static_cast<int>(document.GetPages().GetCount());
+}
+
+pdf::PdfPage& Page(pdf::PdfMemDocument& document, int index) {
+    return document.GetPages().GetPageAt(static_cast<unsigned>(index));
+}
+
+pdf::PdfRect PageBox(const pdf::PdfPage& page) {
+    return page.GetRect();
+}
+
+Destination At(pdf::PdfMemDocument& document, pdf::PdfPage& page, double top) {
+    Destination destination(document.CreateDestination());
+    destination->SetDestination(page, 0, top, 0);
+    return destination;
+}
+
+pdf::PdfOutlineItem* OutlineRoot(pdf::PdfMemDocument& document) {
+    return &document.GetOrCreateOutlines();
+}
+
+void AddLink(pdf::PdfPage& page, const pdf::PdfRect& area, const Destination& target) {
+    auto& link = page.GetAnnotations().CreateAnnot<pdf::PdfAnnotationLink>(area);
+    link.SetDestination(target);
+    link.SetBorderStyle(0, 0, 0);  // a link, not a box drawn round the text
+}
+
+void ShowBookmarks(pdf::PdfMemDocument& document) {
+    document.GetCatalog().SetPageMode(pdf::PdfPageMode::UseBookmarks);
+}
+
+QByteArray Save(pdf::PdfMemDocument& document) {
+    pdf::charbuff bytes;
+    pdf::BufferStreamDevice device(bytes);
+    document.Save(device);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString Why(const pdf::PdfError& e) {
+    return QString::fromUtf8(e.what());
+}
+
+pdf::PdfString Text(const QString& text) {
+    return pdf::PdfString(text.toStdString());
+}
+#else
+using Destination = pdf::PdfDestination;
+
+void QuietLog() {
+    pdf::PdfError::EnableDebug(false);
+}
+
+void Load(pdf::PdfMemDocument& document, const QByteArray& bytes) {
+    document.LoadFromBuffer(bytes.constData(), static_cast<long>(bytes.size()));
+}
+
+int PageCount(pdf::PdfMemDocument& document) {
+    return document.GetPageCount();
+}
+
+pdf::PdfPage& Page(pdf::PdfMemDocument& document, int index) {
+    return *document.GetPage(index);
+}
+
+pdf::PdfRect PageBox(const pdf::PdfPage& page) {
+    return page.GetPageSize();
+}
+
+Destination At(pdf::PdfMemDocument&, pdf::PdfPage& page, double top) {
+    return pdf::PdfDestination(&page, 0, top, 0);
+}
+
+pdf::PdfOutlineItem* OutlineRoot(pdf::PdfMemDocument& document) {
+    return document.GetOutlines();
+}
+
+void AddLink(pdf::PdfPage& page, const pdf::PdfRect& area, const Destination& target) {
+    pdf::PdfAnnotation* link = page.CreateAnnotation(pdf::ePdfAnnotation_Link, area);
+    link->SetDestination(target);
+    link->SetBorderStyle(0, 0, 0);  // a link, not a box drawn round the text
+}
+
+void ShowBookmarks(pdf::PdfMemDocument& document) {
+    document.SetPageMode(pdf::ePdfPageModeUseBookmarks);
+}
+
+QByteArray Save(pdf::PdfMemDocument& document) {
+    pdf::PdfRefCountedBuffer buffer;
+    pdf::PdfOutputDevice device(&buffer);
+    document.Write(&device);
+    return QByteArray(buffer.GetBuffer(), static_cast<qsizetype>(device.GetLength()));
+}
+
+QString Why(const pdf::PdfError& e) {
+    const char* message = pdf::PdfError::ErrorMessage(e.GetError());
+    return QString::fromUtf8(message ? message : e.what());
+}
+
 pdf::PdfString Text(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(utf8.constData()));
 }
+#endif
 
 // The first page named that the document does not have, or -1.
 int MissingPage(const QList<PdfBookmark>& bookmarks, const QList<PdfLink>& links, int pages) {
@@ -34,14 +149,14 @@ int MissingPage(const QList<PdfBookmark>& bookmarks, const QList<PdfLink>& links
 
 // PDF measures a page upwards from its bottom edge.
 qreal FromBottom(const pdf::PdfPage& page, qreal fromTop) {
-    const pdf::PdfRect box = page.GetPageSize();
+    const pdf::PdfRect box = PageBox(page);
     return box.GetBottom() + box.GetHeight() - fromTop;
 }
 
-pdf::PdfDestination Destination(pdf::PdfMemDocument& document, const PdfPlace& place) {
-    const pdf::PdfPage* page = document.GetPage(place.page);
-    // The place at the top of the window, at the reader's own zoom (0 keeps it).
-    return pdf::PdfDestination(page, 0, FromBottom(*page, place.top), 0);
+// The place at the top of the window, at the reader's own zoom (0 keeps it).
+Destination To(pdf::PdfMemDocument& document, const PdfPlace& place) {
+    pdf::PdfPage& page = Page(document, place.page);
+    return At(document, page, FromBottom(page, place.top));
 }
 
 }  // namespace
@@ -49,41 +164,34 @@ pdf::PdfDestination Destination(pdf::PdfMemDocument& document, const PdfPlace& p
 QByteArray AddNavigation(const QByteArray& pdf, const QList<PdfBookmark>& bookmarks,
                          const QList<PdfLink>& links, QString& error) {
     // PoDoFo's debugging output (the file's trailer, as it reads it) is no concern of a build.
-    pdf::PdfError::EnableDebug(false);
+    QuietLog();
     try {
         pdf::PdfMemDocument document;
-        document.LoadFromBuffer(pdf.constData(), static_cast<long>(pdf.size()));
-        if (const int page = MissingPage(bookmarks, links, document.GetPageCount()); page != -1) {
+        Load(document, pdf);
+        if (const int page = MissingPage(bookmarks, links, PageCount(document)); page != -1) {
             error = QStringLiteral("the PDF has no page %1 to link to").arg(page + 1);
             return {};
         }
         // open[n] is the last bookmark made at level n; the outline's root is level 0.
-        QList<pdf::PdfOutlineItem*> open{document.GetOutlines()};
+        QList<pdf::PdfOutlineItem*> open{OutlineRoot(document)};
         for (const PdfBookmark& bookmark : bookmarks) {
             open.resize(std::clamp<qsizetype>(bookmark.level, 1, open.size()));
-            open.append(open.last()->CreateChild(Text(bookmark.title),
-                                                 Destination(document, bookmark.place)));
+            open.append(
+                open.last()->CreateChild(Text(bookmark.title), To(document, bookmark.place)));
         }
         for (const PdfLink& link : links) {
-            pdf::PdfPage* page = document.GetPage(link.page);
-            const pdf::PdfRect area(page->GetPageSize().GetLeft() + link.area.left(),
-                                    FromBottom(*page, link.area.bottom()), link.area.width(),
+            pdf::PdfPage& page = Page(document, link.page);
+            const pdf::PdfRect area(PageBox(page).GetLeft() + link.area.left(),
+                                    FromBottom(page, link.area.bottom()), link.area.width(),
                                     link.area.height());
-            pdf::PdfAnnotation* annotation = page->CreateAnnotation(pdf::ePdfAnnotation_Link, area);
-            annotation->SetDestination(Destination(document, link.target));
-            annotation->SetBorderStyle(0, 0, 0);  // a link, not a box drawn round the text
+            AddLink(page, area, To(document, link.target));
         }
         if (!bookmarks.isEmpty()) {
-            document.SetPageMode(pdf::ePdfPageModeUseBookmarks);
+            ShowBookmarks(document);
         }
-        pdf::PdfRefCountedBuffer buffer;
-        pdf::PdfOutputDevice device(&buffer);
-        document.Write(&device);
-        return QByteArray(buffer.GetBuffer(), static_cast<qsizetype>(device.GetLength()));
+        return Save(document);
     } catch (const pdf::PdfError& e) {
-        const char* message = pdf::PdfError::ErrorMessage(e.GetError());
-        error = QStringLiteral("cannot add the bookmarks and links: %1")
-                    .arg(QString::fromUtf8(message ? message : e.what()));
+        error = QStringLiteral("cannot add the bookmarks and links: %1").arg(Why(e));
         return {};
     }
 }
