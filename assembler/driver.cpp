@@ -8,6 +8,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/image_writer.h"
+#include "cli/command_line.h"
 
 namespace tarvix {
 
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "uso: assembler NOME           legge NOME.axx e scrive NOME.exx\n"
     "     assembler NOME.axx       lo stesso\n"
-    "     assembler -o USCITA.exx SORGENTE.axx\n";
+    "     assembler -o USCITA.exx SORGENTE.axx\n"
+    "     assembler --version\n";
 
 struct Paths {
     fs::path source;
@@ -89,22 +91,31 @@ bool HasSourceExtension(std::string_view name) {
 }
 
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
-    std::string output;
+    std::vector<std::string> outputs;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && output.empty()) {
-            output = args[++i];
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
+    CLI::App app;
+    app.add_option("-o,--output", outputs)->expected(1)->allow_extra_args(false)->take_all();
+    app.add_option("SORGENTE", names);
+    std::string error;
+    switch (ReadCommandLine(app, args, error)) {
+        case CommandLineEnd::Help:
+            out << kUsage;
+            return 0;
+        case CommandLineEnd::Version:
+            out << VersionLine("assembler");
+            return 0;
+        case CommandLineEnd::Wrong:
             out << kUsage;
             return 1;
-        } else {
-            names.push_back(args[i]);
-        }
+        case CommandLineEnd::Read:
+            break;
     }
-    if (names.size() != 1 || names[0].empty()) {
+    // One source, and at most one output: the window reads only the usage and the status.
+    if (names.size() != 1 || names[0].empty() || outputs.size() > 1) {
         out << kUsage;
         return 1;
     }
+    const std::string output = outputs.empty() ? std::string() : outputs.front();
     const std::string& input = names[0];
     Paths paths = PathsFor(input);
     if (!output.empty()) {

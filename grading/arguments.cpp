@@ -1,5 +1,7 @@
 #include "grading/arguments.h"
 
+#include "cli/command_line.h"
+
 namespace tarvix {
 
 namespace {
@@ -33,6 +35,10 @@ Opzioni:
                           se non c'è
   -j, --jobs N            quante prove eseguire insieme (se manca: una per core)
   -h, --help              mostra questo testo
+      --version           mostra la versione
+
+Le opzioni si scrivono anche attaccate al valore (-j2, --jobs=2, --output=CARTELLA);
+dopo -- ogni argomento è un nome di file, anche se comincia con un trattino.
 
 Sull'uscita standard una tabella: consegna, punti, massimo. Su un terminale,
 l'errore standard mostra l'avanzamento.
@@ -47,37 +53,23 @@ Stato di uscita:
 }
 
 std::optional<GradeArguments> ParseGradeArguments(const std::vector<std::string>& args,
-                                                  std::string& error, bool& helpAsked) {
+                                                  std::string& error, CommandLineEnd& end) {
     GradeArguments parsed;
-    helpAsked = false;
-    bool onlyFiles = false;
+    std::string threads;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-        } else if (arg == "--") {
-            onlyFiles = true;
-        } else if (arg == "-h" || arg == "--help") {
-            helpAsked = true;
-            return std::nullopt;
-        } else if (arg == "-o" || arg == "--output" || arg == "-j" || arg == "--jobs") {
-            if (i + 1 >= args.size()) {
-                error = "l'opzione " + arg + " richiede un valore";
-                return std::nullopt;
-            }
-            const std::string& value = args[++i];
-            if (arg == "-o" || arg == "--output") {
-                parsed.reportFolder = value;
-            } else if (!ParseThreads(value, parsed.threads)) {
-                error = "numero di prove insieme non valido: '" + value + "' (da 1 a " +
-                        std::to_string(kMaxThreads) + ")";
-                return std::nullopt;
-            }
-        } else {
-            error = "opzione sconosciuta " + arg;
-            return std::nullopt;
-        }
+    CLI::App app;
+    app.add_option("-o,--output", parsed.reportFolder)->take_last();
+    CLI::Option* jobs = app.add_option("-j,--jobs", threads)->take_last();
+    app.add_option("FILE", files);
+    end = ReadCommandLine(app, args, error);
+    if (end != CommandLineEnd::Read) {
+        return std::nullopt;
+    }
+    end = CommandLineEnd::Wrong;
+    if (*jobs && !ParseThreads(threads, parsed.threads)) {
+        error = "numero di prove insieme non valido: '" + threads + "' (da 1 a " +
+                std::to_string(kMaxThreads) + ")";
+        return std::nullopt;
     }
     if (files.size() < 2) {
         error = files.empty() ? "mancano la suite e le consegne" : "manca almeno una consegna";
@@ -85,6 +77,7 @@ std::optional<GradeArguments> ParseGradeArguments(const std::vector<std::string>
     }
     parsed.suitePath = files.front();
     parsed.submissions.assign(files.begin() + 1, files.end());
+    end = CommandLineEnd::Read;
     return parsed;
 }
 

@@ -15,9 +15,12 @@ struct GradeArguments {
 
 enum GradeStatus { kGraded = 0, kGradeUsage = 1, kBadSuite = 2, kReportsNotWritten = 3 };
 
-// The command line after the program's name; nullopt with the reason in error, or with helpAsked.
+enum class CommandLineEnd;  // cli/command_line.h
+
+// The command line after the program's name (cli/command_line.h tells how it is read); nullopt
+// with end saying why: help or the version asked for, or a wrong line with the reason in error.
 std::optional<GradeArguments> ParseGradeArguments(const std::vector<std::string>& args,
-                                                  std::string& error, bool& helpAsked);
+                                                  std::string& error, CommandLineEnd& end);
 std::string GradeUsage();
 
 }  // namespace tarvix

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/command_line.h"
 #include "core/hex_text.h"
 #include "core/text.h"
 
@@ -27,105 +28,23 @@ bool ParseCount(const std::string& text, std::uint64_t& value) {
     return true;
 }
 
-// The command line as far as it has been read.
-struct CommandLine {
-    RunOptions options;
-    bool haveImage = false;
-    bool helpAsked = false;
-};
-
-// Takes an option's value ("" for an option without one); returns why it cannot, or "".
-using ApplyOption = std::string (*)(const std::string& value, CommandLine& line);
-
-struct OptionRule {
-    std::string_view shortName;
-    std::string_view longName;
-    bool takesValue;
-    ApplyOption apply;
-};
-
-std::string AskForHelp(const std::string&, CommandLine& line) {
-    line.helpAsked = true;
-    return {};
-}
-
-std::string SetInput(std::optional<std::string> RunOptions::*input, const std::string& value,
-                     CommandLine& line) {
-    if (line.options.inputText || line.options.inputFile) {
-        return "l'input si indica una volta sola, con -i oppure con -f";
-    }
-    line.options.*input = value;
-    return {};
-}
-
-std::string SetInputText(const std::string& value, CommandLine& line) {
-    return SetInput(&RunOptions::inputText, value, line);
-}
-
-std::string SetInputFile(const std::string& value, CommandLine& line) {
-    return SetInput(&RunOptions::inputFile, value, line);
-}
-
-std::string SetMaxSteps(const std::string& value, CommandLine& line) {
-    if (!ParseCount(value, line.options.maxSteps)) {
-        return "numero di istruzioni non valido: '" + value + "'";
-    }
-    return {};
-}
-
-std::string SetStateFile(const std::string& value, CommandLine& line) {
-    line.options.stateFile = value;
-    return {};
-}
-
-std::string SetListing(const std::string& value, CommandLine& line) {
-    const std::string_view text = value;
+// DA-A in hexadecimal, both ends included; false when it is not a range of addresses.
+bool ParseRange(const std::string& text, RunOptions& options) {
     const std::size_t dash = text.find('-');
-    std::optional<std::uint32_t> from;
-    std::optional<std::uint32_t> to;
-    if (dash != std::string_view::npos) {
-        from = ParseHexField<4>(text.substr(0, dash));
-        to = ParseHexField<4>(text.substr(dash + 1));
+    if (dash == std::string::npos) {
+        return false;
     }
+    const std::optional<std::uint32_t> from =
+        ParseHexField<4>(std::string_view(text).substr(0, dash));
+    const std::optional<std::uint32_t> to =
+        ParseHexField<4>(std::string_view(text).substr(dash + 1));
     if (!from || !to || *from > *to) {
-        return "intervallo di indirizzi non valido: '" + value + "' (si scrive come 0000-001F)";
+        return false;
     }
-    line.options.listing = true;
-    line.options.listingFrom = static_cast<std::uint16_t>(*from);
-    line.options.listingTo = static_cast<std::uint16_t>(*to);
-    return {};
-}
-
-constexpr OptionRule kOptionRules[] = {
-    {"-h", "--help", false, AskForHelp},        {"-i", "--input", true, SetInputText},
-    {"-f", "--input-file", true, SetInputFile}, {"-n", "--max-steps", true, SetMaxSteps},
-    {"-s", "--state", true, SetStateFile},      {"-l", "--listing", true, SetListing},
-};
-
-// Reads args[i], and its value after it; returns what is wrong with them, or "".
-std::string ReadArgument(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
-    const std::string& arg = args[i];
-    for (const OptionRule& rule : kOptionRules) {
-        if (arg != rule.shortName && arg != rule.longName) {
-            continue;
-        }
-        if (!rule.takesValue) {
-            return rule.apply({}, line);
-        }
-        if (i + 1 >= args.size()) {
-            return "l'opzione " + arg + " richiede un valore";
-        }
-        return rule.apply(args[++i], line);
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-        return "opzione sconosciuta " + arg;
-    }
-    if (line.haveImage) {
-        return "si esegue un solo programma alla volta";
-    }
-    line.options.imagePath = arg;
-    line.haveImage = true;
-    return {};
+    options.listing = true;
+    options.listingFrom = static_cast<std::uint16_t>(*from);
+    options.listingTo = static_cast<std::uint16_t>(*to);
+    return true;
 }
 
 }  // namespace
@@ -155,6 +74,10 @@ Opzioni:
   -l, --listing DA-A      alla fine stampa le righe del listato da DA ad A (indirizzi
                           esadecimali, compresi), come le mostra la finestra
   -h, --help              mostra questo testo
+      --version           mostra la versione
+
+Le opzioni si scrivono anche attaccate al valore (-n100, --max-steps=100). Dopo --
+ogni argomento e' un nome di file, anche se comincia con un trattino.
 
 Ogni carattere che il programma scrive va subito sull'uscita standard (un byte 0
 non scrive niente). L'esecuzione finisce dopo il primo HALT eseguito.
@@ -171,25 +94,56 @@ Stato di uscita:
 }
 
 std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args,
-                                            std::string& error, bool& helpAsked) {
-    CommandLine line;
-    helpAsked = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string problem = ReadArgument(args, i, line);
-        if (line.helpAsked) {
-            helpAsked = true;
-            return std::nullopt;
-        }
-        if (!problem.empty()) {
-            error = std::move(problem);
-            return std::nullopt;
-        }
-    }
-    if (!line.haveImage) {
-        error = "manca il programma da eseguire";
+                                            std::string& error, CommandLineEnd& end) {
+    RunOptions options;
+    std::vector<std::string> inputText;
+    std::vector<std::string> inputFile;
+    std::string maxSteps;
+    std::string stateFile;
+    std::string listing;
+    std::vector<std::string> programs;
+    CLI::App app;
+    // -i and -f are counted, not replaced: the input is given once.
+    CLI::Option* input =
+        app.add_option("-i,--input", inputText)->expected(1)->allow_extra_args(false)->take_all();
+    CLI::Option* file = app.add_option("-f,--input-file", inputFile)
+                            ->expected(1)
+                            ->allow_extra_args(false)
+                            ->take_all();
+    CLI::Option* steps = app.add_option("-n,--max-steps", maxSteps)->take_last();
+    CLI::Option* state = app.add_option("-s,--state", stateFile)->take_last();
+    CLI::Option* range = app.add_option("-l,--listing", listing)->take_last();
+    app.add_option("PROGRAMMA", programs);
+    end = ReadCommandLine(app, args, error);
+    if (end != CommandLineEnd::Read) {
         return std::nullopt;
     }
-    return line.options;
+    end = CommandLineEnd::Wrong;
+    if (inputText.size() + inputFile.size() > 1) {
+        error = "l'input si indica una volta sola, con -i oppure con -f";
+    } else if (*steps && !ParseCount(maxSteps, options.maxSteps)) {
+        error = "numero di istruzioni non valido: '" + maxSteps + "'";
+    } else if (*range && !ParseRange(listing, options)) {
+        error = "intervallo di indirizzi non valido: '" + listing + "' (si scrive come 0000-001F)";
+    } else if (programs.empty()) {
+        error = "manca il programma da eseguire";
+    } else if (programs.size() > 1) {
+        error = "si esegue un solo programma alla volta";
+    } else {
+        if (*input) {
+            options.inputText = inputText.front();
+        }
+        if (*file) {
+            options.inputFile = inputFile.front();
+        }
+        if (*state) {
+            options.stateFile = stateFile;
+        }
+        options.imagePath = programs.front();
+        end = CommandLineEnd::Read;
+        return options;
+    }
+    return std::nullopt;
 }
 
 HeadlessMachine::HeadlessMachine(std::string input) {

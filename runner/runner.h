@@ -28,9 +28,12 @@ struct RunOptions {
 
 enum ExitStatus { kHalted = 0, kUsage = 1, kLoadFailed = 2, kStepLimit = 3 };
 
-// Parses the command line; on failure returns nullopt and puts the reason in error.
+enum class CommandLineEnd;  // cli/command_line.h
+
+// Parses the command line (cli/command_line.h tells how it is read); nullopt with end saying
+// why: help or the version asked for, or a wrong line with the reason in error.
 std::optional<RunOptions> ParseRunArguments(const std::vector<std::string>& args,
-                                            std::string& error, bool& helpAsked);
+                                            std::string& error, CommandLineEnd& end);
 std::string RunnerUsage();
 
 // A machine with its listing, started as the window leaves it after a successful assembly: the

@@ -9,9 +9,9 @@
 #include <random>
 #include <sstream>
 
-#include "image/image_loader.h"
 #include "assembler/driver.h"
 #include "assembler/tests/assembly_test_support.h"
+#include "image/image_loader.h"
 
 namespace tarvix::test {
 namespace {
@@ -127,6 +127,40 @@ TEST_F(Driver, FailuresWithoutASourceLineAreLongEnoughToCountAsFailures) {
     }
     Run({"Missing"});
     EXPECT_FALSE(fs::exists("Missing.exx"));  // even a missing source leaves no stale image
+}
+
+// The forms users of command-line tools expect: values attached, "--" before a name with a dash,
+// help and the version with status 0; a second output is as wrong as an unknown option.
+TEST_F(Driver, CommandLineForms) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* image;  // written, or nullptr
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "a.exx", "p"}, 0, "a.exx", ""},
+        {{"-ob.exx", "p.axx"}, 0, "b.exx", ""},
+        {{"--output=c.exx", "p"}, 0, "c.exx", ""},
+        {{"--", "-q"}, 0, "-q.exx", ""},
+        {{"--help"}, 0, nullptr, "uso: assembler NOME"},
+        {{"p", "-h"}, 0, nullptr, "uso: assembler NOME"},
+        {{"--version"}, 0, nullptr, "assembler "},
+        {{"-o", "d.exx", "-o", "e.exx", "p"}, 1, nullptr, "uso: assembler NOME"},
+        {{"--bogus", "p"}, 1, nullptr, "uso: assembler NOME"},
+    };
+    for (const Case& c : cases) {
+        Write("p.axx", "BYTE 1\n");
+        Write("-q.axx", "BYTE 2\n");
+        EXPECT_EQ(Run(c.args), c.status) << c.args[0];
+        EXPECT_EQ(m_output.rfind(c.says, 0), 0u) << m_output;
+        if (c.image != nullptr) {
+            EXPECT_TRUE(fs::exists(c.image)) << c.image;
+        }
+        for (const char* unwanted : {"p.exx", "d.exx", "e.exx"}) {
+            EXPECT_FALSE(fs::exists(unwanted)) << unwanted;
+        }
+    }
 }
 
 TEST_F(Driver, NeverWritesTheImageOverTheSource) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "assembler/driver.h"
+#include "cli/command_line.h"
 #include "core/text.h"
 #include "image/image_loader.h"
 #include "runner/runner.h"
@@ -60,20 +61,17 @@ TEST(RunnerArgumentsTest, Table) {
     };
     for (const Case& c : cases) {
         std::string error;
-        bool help = false;
-        const auto options = ParseRunArguments(c.args, error, help);
+        CommandLineEnd end{};
+        const auto options = ParseRunArguments(c.args, error, end);
         EXPECT_EQ(options.has_value(), c.ok) << error;
+        EXPECT_EQ(end, c.ok ? CommandLineEnd::Read : CommandLineEnd::Wrong);
         EXPECT_EQ(error, c.error);
     }
-    std::string error;
-    bool help = false;
-    EXPECT_FALSE(ParseRunArguments({"a.exx", "--help"}, error, help));
-    EXPECT_TRUE(help);
 }
 
 TEST(RunnerArgumentsTest, BothNamesSetTheSameOptions) {
     std::string error;
-    bool help = false;
+    CommandLineEnd help{};
     const auto shortNames = ParseRunArguments(
         {"-f", "in.txt", "-n", "9999999999999999999", "-s", "-", "-l", "ffff-FFFF", "-"}, error,
         help);
@@ -99,6 +97,16 @@ TEST(RunnerArgumentsTest, BothNamesSetTheSameOptions) {
     EXPECT_EQ(longNames->listingTo, 0x001F);
     EXPECT_EQ(longNames->imagePath, "a.exx");
 
+    // Values attached to their options, and a program whose name begins with a dash after "--".
+    const auto attached = ParseRunArguments(
+        {"-n100", "--state=s.json", "-l0-1", "--input=a b", "--", "-p.exx"}, error, help);
+    ASSERT_TRUE(attached) << error;
+    EXPECT_EQ(attached->maxSteps, 100u);
+    EXPECT_EQ(attached->stateFile, "s.json");
+    EXPECT_EQ(attached->listingTo, 0x0001);
+    EXPECT_EQ(attached->inputText, "a b");
+    EXPECT_EQ(attached->imagePath, "-p.exx");
+
     const auto defaults = ParseRunArguments({"a.exx"}, error, help);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->maxSteps, 10'000'000u);
@@ -106,43 +114,54 @@ TEST(RunnerArgumentsTest, BothNamesSetTheSameOptions) {
                  defaults->inputFile);
 }
 
-// The errors the first table leaves out, and help asked for before or after other arguments.
+// The errors the first table leaves out, and help or the version asked for anywhere before "--":
+// either wins over a wrong line, as it does for command-line tools.
 TEST(RunnerArgumentsTest, EveryOptionAndItsErrors) {
     struct Case {
         std::vector<std::string> args;
-        bool help;
+        CommandLineEnd end;
         std::string error;
     };
+    constexpr CommandLineEnd kWrong = CommandLineEnd::Wrong;
+    constexpr CommandLineEnd kHelp = CommandLineEnd::Help;
     const std::string range = "intervallo di indirizzi non valido: ";
     const std::string example = " (si scrive come 0000-001F)";
     const std::string steps = "numero di istruzioni non valido: ";
     const std::string once = "l'input si indica una volta sola, con -i oppure con -f";
     const Case cases[] = {
-        {{"a.exx", "-i"}, false, "l'opzione -i richiede un valore"},
-        {{"a.exx", "--input-file"}, false, "l'opzione --input-file richiede un valore"},
-        {{"a.exx", "--max-steps"}, false, "l'opzione --max-steps richiede un valore"},
-        {{"a.exx", "-l"}, false, "l'opzione -l richiede un valore"},
-        {{"-i", "x", "-i", "y", "a.exx"}, false, once},
-        {{"--input-file", "y", "--input", "x", "a.exx"}, false, once},
-        {{"-n", "", "a.exx"}, false, steps + "''"},
-        {{"-n", "-5", "a.exx"}, false, steps + "'-5'"},
-        {{"-n", "12345678901234567890", "a.exx"}, false, steps + "'12345678901234567890'"},
-        {{"-l", "0010", "a.exx"}, false, range + "'0010'" + example},
-        {{"-l", "0-", "a.exx"}, false, range + "'0-'" + example},
-        {{"--listing", "00G0-0010", "a.exx"}, false, range + "'00G0-0010'" + example},
-        {{"-l", "+1-2", "a.exx"}, false, range + "'+1-2'" + example},
-        {{"-x", "a.exx"}, false, "opzione sconosciuta -x"},
-        {{"--bogus", "--help"}, false, "opzione sconosciuta --bogus"},
-        {{"-h", "--bogus"}, true, ""},
-        {{"a.exx", "b.exx", "-h"}, false, "si esegue un solo programma alla volta"},
-        {{"-s", "-h"}, false, "manca il programma da eseguire"},  // -h names the state file here
+        {{"a.exx", "-i"}, kWrong, "l'opzione -i richiede un valore"},
+        {{"a.exx", "--input-file"}, kWrong, "l'opzione --input-file richiede un valore"},
+        {{"a.exx", "--max-steps"}, kWrong, "l'opzione --max-steps richiede un valore"},
+        {{"a.exx", "-l"}, kWrong, "l'opzione -l richiede un valore"},
+        {{"-i", "x", "-i", "y", "a.exx"}, kWrong, once},
+        {{"--input-file", "y", "--input", "x", "a.exx"}, kWrong, once},
+        {{"-n", "", "a.exx"}, kWrong, steps + "''"},
+        {{"-n", "-5", "a.exx"}, kWrong, steps + "'-5'"},
+        {{"-n", "12345678901234567890", "a.exx"}, kWrong, steps + "'12345678901234567890'"},
+        {{"-n1x", "a.exx"}, kWrong, steps + "'1x'"},
+        {{"-l", "0010", "a.exx"}, kWrong, range + "'0010'" + example},
+        {{"-l", "0-", "a.exx"}, kWrong, range + "'0-'" + example},
+        {{"--listing", "00G0-0010", "a.exx"}, kWrong, range + "'00G0-0010'" + example},
+        {{"-l", "+1-2", "a.exx"}, kWrong, range + "'+1-2'" + example},
+        {{"-x", "a.exx"}, kWrong, "opzione sconosciuta -x"},
+        {{"--bogus=1", "a.exx"}, kWrong, "opzione sconosciuta --bogus=1"},
+        {{"--", "-x", "a.exx"}, kWrong, "si esegue un solo programma alla volta"},
+        {{"--", "--help"}, CommandLineEnd::Read, ""},  // a program named --help
+        {{"--bogus", "--help"}, kHelp, ""},
+        {{"-h", "--bogus"}, kHelp, ""},
+        {{"a.exx", "b.exx", "-h"}, kHelp, ""},
+        {{"-s", "-h"}, kWrong, "manca il programma da eseguire"},  // -h names the state file
+        {{"a.exx", "--version"}, CommandLineEnd::Version, ""},
     };
     for (const Case& c : cases) {
         std::string error;
-        bool help = !c.help;
-        EXPECT_FALSE(ParseRunArguments(c.args, error, help)) << c.args[0];
-        EXPECT_EQ(help, c.help) << c.args[0];
-        EXPECT_EQ(error, c.error) << c.args[0];
+        CommandLineEnd end{};
+        const auto options = ParseRunArguments(c.args, error, end);
+        EXPECT_EQ(options.has_value(), c.end == CommandLineEnd::Read) << c.args[0];
+        EXPECT_EQ(end, c.end) << c.args[0];
+        if (c.end == kWrong) {
+            EXPECT_EQ(error, c.error) << c.args[0];
+        }
     }
 }
 
@@ -307,6 +326,9 @@ TEST(RunnerToolTest, ExitStatusesAndOutput) {
 
     run = RunTool("-x");
     EXPECT_EQ(run.status, 1);
+    run = RunTool("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("tarvix-run ", 0), 0u) << run.out;
     run = RunTool("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("--max-steps"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "grading/arguments.h"
 #include "grading/grader.h"
 #include "grading/report.h"
@@ -48,10 +49,14 @@ private:
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string error;
-    bool helpAsked = false;
-    const std::optional<GradeArguments> arguments = ParseGradeArguments(args, error, helpAsked);
-    if (helpAsked) {
+    CommandLineEnd end = CommandLineEnd::Wrong;
+    const std::optional<GradeArguments> arguments = ParseGradeArguments(args, error, end);
+    if (end == CommandLineEnd::Help) {
         std::cout << GradeUsage();
+        return kGraded;
+    }
+    if (end == CommandLineEnd::Version) {
+        std::cout << VersionLine("tarvix-grade");
         return kGraded;
     }
     if (!arguments) {

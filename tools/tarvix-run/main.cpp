@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "image/image_loader.h"
 #include "runner/runner.h"
 
@@ -76,12 +77,16 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string error;
-    bool helpAsked = false;
-    const std::optional<RunOptions> options = ParseRunArguments(args, error, helpAsked);
-    if (helpAsked) {
+    CommandLineEnd end = CommandLineEnd::Wrong;
+    const std::optional<RunOptions> options = ParseRunArguments(args, error, end);
+    if (end == CommandLineEnd::Help) {
         std::cout << RunnerUsage();
+        return kHalted;
+    }
+    if (end == CommandLineEnd::Version) {
+        std::cout << VersionLine("tarvix-run");
         return kHalted;
     }
     if (!options) {
