@@ -17,12 +17,21 @@ void MachineSession::SetStatus(RunStatus status, std::uint16_t address) {
     m_statusAddress = address;
 }
 
-LoadResult MachineSession::Load(const std::filesystem::path& image) {
+void MachineSession::StartAfresh() {
     m_breakpoints.Clear();
     m_history.Clear();
     m_executed = 0;
     ResetStartUpRegisters(m_state);
+}
+
+LoadResult MachineSession::Load(const std::filesystem::path& image) {
+    StartAfresh();
     return LoadExecutableImage(image, m_state, m_listing);
+}
+
+LoadResult MachineSession::LoadText(std::string_view image) {
+    StartAfresh();
+    return LoadImageText(image, m_state, m_listing);
 }
 
 void MachineSession::Step() {

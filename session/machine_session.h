@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/history.h"
 #include "core/io_channel.h"
@@ -64,6 +65,8 @@ public:
     // A fresh start of the machine (PC, IR, SP as at start-up) and the image loaded: breakpoints
     // and history cleared. On success the machine waits at the start address.
     LoadResult Load(const std::filesystem::path& image);
+    // The same from an image's text, for a front end that assembles in its own process.
+    LoadResult LoadText(std::string_view image);
     // One instruction.
     void Step();
     // Undoes the newest instruction; false when there is none.
@@ -96,6 +99,8 @@ public:
     static constexpr std::uint64_t kInstructionsPerLook = 4096;
 
 private:
+    // What every load does first.
+    void StartAfresh();
     void RebuildListingRow(std::uint16_t address) override;
     void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;

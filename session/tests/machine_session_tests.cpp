@@ -2,6 +2,7 @@
 // breakpoints, step back and close, on the examples' real images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -155,6 +156,26 @@ TEST(MachineSession, CloseEmptiesAllButMemoryAndFlags) {
     EXPECT_EQ(s.state->R[1], 0);
     EXPECT_EQ(s.state->Memory[0], firstByte);
     EXPECT_EQ(s.state->Z, z);
+}
+
+// A front end that assembles in its own process loads the image's text: the same machine as from
+// the file, started afresh (breakpoints, history and count gone).
+TEST(MachineSession, AnImageLoadedFromItsTextIsTheImageLoadedFromItsFile) {
+    Session s;
+    s.session.Breakpoints().Toggle(3);
+    s.session.Step();
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(std::string(TARVIX_EXAMPLE_IMAGES) + "/eco.exx", text));
+    ASSERT_TRUE(s.session.LoadText(text).Ok());
+    EXPECT_EQ(s.session.Executed(), 0u);
+    EXPECT_FALSE(s.session.CanStepBack());
+    EXPECT_TRUE(s.session.Breakpoints().Entries().empty());
+    Session fromFile;
+    EXPECT_TRUE(std::equal(s.state->Memory.begin(), s.state->Memory.end(),
+                           fromFile.state->Memory.begin()));
+    EXPECT_EQ(s.state->PC, fromFile.state->PC);
+    EXPECT_EQ(s.session.Listing().ListingText(0), fromFile.session.Listing().ListingText(0));
+    EXPECT_FALSE(s.session.LoadText("not an image").Ok());
 }
 
 TEST(MachineSession, AnImageThatCannotBeLoadedLeavesAnEmptyMachine) {

@@ -1,0 +1,324 @@
+// The machine session as the page's script sees it: the same session, assembler, loader, listing
+// rows and panel rules as the window, behind a small interface of numbers and strings. Text
+// crosses as UTF-8 (JavaScript's strings); the machine's characters are Latin-1 bytes, and each is
+// one UTF-16 unit in the page, so carets and offsets are the same numbers on both sides.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
+#include "core/machine_state.h"
+#include "core/text.h"
+#include "display/panel_state.h"
+#include "editor/source_alignment.h"
+#include "editor/source_tokens.h"
+#include "image/image_loader.h"
+#include "session/machine_session.h"
+
+namespace tarvix {
+
+namespace {
+
+using emscripten::val;
+
+// Characters the machine cannot hold become '?', as in the window's boxes.
+std::string ToMachine(const std::string& utf8) {
+    std::string latin1;
+    latin1.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = lead;
+        if (length == 2 && i + 1 < utf8.size()) {
+            c = (lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+        }
+        latin1 += length <= 2 && c <= 0xFF ? static_cast<char>(c) : '?';
+        i += length;
+    }
+    return latin1;
+}
+
+std::string ToPage(std::string_view latin1) { return Latin1ToUtf8(latin1); }
+
+const char* ColourName(LabelColour colour) {
+    switch (colour) {
+        case LabelColour::WindowText:
+            return "text";
+        case LabelColour::Black:
+            return "black";
+        case LabelColour::Blue:
+            return "blue";
+        case LabelColour::Red:
+            return "red";
+    }
+    return "black";
+}
+
+val Label(const PanelLabel& label) {
+    val shown = val::object();
+    shown.set("text", label.text);
+    shown.set("colour", std::string(ColourName(label.colour)));
+    return shown;
+}
+
+}  // namespace
+
+class WebMachine : private ListingObserver {
+public:
+    WebMachine() {
+        m_state.SP = MachineState::kInitialSP;
+        m_last.SP = MachineState::kInitialSP;
+        ResetChangeMarks(m_state, m_last);
+        m_session.Listing().SetObserver(this);
+        m_session.SetHaltListener([this] { m_haltedInCommand = true; });
+    }
+
+    // Assembles the editor's text and, when it assembles, loads it as the window loads a compiled
+    // image. The result: ok, the assembler's own report (its success line or its errors), and the
+    // errors' lines and messages for the editor's marks.
+    val Compile(const std::string& source) {
+        const AssemblyResult result = AssembleSource(ToMachine(source));
+        val answer = val::object();
+        answer.set("ok", result.Ok());
+        val errors = val::array();
+        for (const AssemblyError& error : result.errors) {
+            val mark = val::object();
+            mark.set("line", static_cast<double>(error.line));
+            mark.set("message", ToPage(error.message));
+            errors.call<void>("push", mark);
+        }
+        answer.set("errors", errors);
+        if (!result.Ok()) {
+            answer.set("report", ToPage(FormatErrorReport(result)));
+            return answer;
+        }
+        answer.set("report", ToPage(FormatSuccessLine(result)));
+        const LoadResult loaded = m_session.LoadText(FormatImage(result));
+        answer.set("loaded", loaded.Ok());
+        m_changedAll = true;
+        AlignWithSource(ToMachine(source));
+        return answer;
+    }
+
+    // The source line that produced the instruction at PC, 1-based; 0 when none did.
+    int ExecutionLine() const {
+        return m_state.PC < m_lineOfAddress.size() ? m_lineOfAddress[m_state.PC] : 0;
+    }
+
+    // The coloured pieces of one source line as kind, start, length triples; kinds in the order
+    // of SourceTokenKind.
+    val Tokens(const std::string& line) const {
+        val flat = val::array();
+        for (const SourceToken& token : TokenizeSourceLine(ToMachine(line))) {
+            flat.call<void>("push", static_cast<int>(token.kind));
+            flat.call<void>("push", token.start);
+            flat.call<void>("push", token.length);
+        }
+        return flat;
+    }
+
+    void Step() {
+        m_haltedInCommand = false;
+        m_session.Step();
+    }
+    bool StepBack() { return m_session.StepBack(); }
+    bool CanStepBack() const { return m_session.CanStepBack(); }
+    // A slice of a full-speed run: "go", "halted" or "breakpoint".
+    std::string RunSlice(double milliseconds) {
+        m_haltedInCommand = false;
+        const auto end = m_session.RunSlice(
+            std::chrono::milliseconds(static_cast<long long>(milliseconds)),
+            [this] { ResetChangeMarks(m_state, m_last); });
+        switch (end) {
+            case MachineSession::SliceEnd::GoOn:
+                return "go";
+            case MachineSession::SliceEnd::Halted:
+                return "halted";
+            case MachineSession::SliceEnd::Breakpoint:
+                return "breakpoint";
+        }
+        return "go";
+    }
+    bool Halted() const { return m_session.Halted(); }
+    void ResetToStart() { m_state.PC = m_state.StartAddress; }
+    void Close() {
+        m_session.Close();
+        m_lineOfAddress.clear();
+        m_changedAll = true;
+    }
+    double Executed() const { return static_cast<double>(m_session.Executed()); }
+
+    void SetStatus(const std::string& status, int address) {
+        static const std::pair<const char*, RunStatus> kNames[] = {
+            {"none", RunStatus::None},       {"running", RunStatus::Running},
+            {"paused", RunStatus::Paused},   {"breakpoint", RunStatus::AtBreakpoint},
+            {"halted", RunStatus::Halted},   {"back", RunStatus::SteppedBack}};
+        for (const auto& [name, value] : kNames) {
+            if (status == name) {
+                m_session.SetStatus(value, static_cast<std::uint16_t>(address));
+            }
+        }
+    }
+    std::string StatusText() const { return ToPage(m_session.StatusText()); }
+
+    int PC() const { return m_state.PC; }
+    int SP() const { return m_state.SP; }
+
+    // The panel's 23 labels as a refresh leaves them: pc, ir, sp, the flags Z N C V, R0-R15.
+    val Panel() {
+        RefreshMachineView(m_state, m_last, m_content);
+        val labels = val::array();
+        labels.call<void>("push", Label(m_content.pc));
+        labels.call<void>("push", Label(m_content.ir));
+        labels.call<void>("push", Label(m_content.sp));
+        for (const PanelLabel& flag : m_content.flags) {
+            labels.call<void>("push", Label(flag));
+        }
+        for (const PanelLabel& r : m_content.registers) {
+            labels.call<void>("push", Label(r));
+        }
+        return labels;
+    }
+    void ForgetChanges() { ResetChangeMarks(m_state, m_last); }
+
+    int RowCount() const { return m_session.Listing().RowCount(); }
+    std::string Row(int address) const {
+        return ToPage(m_session.Listing().DisplayText(static_cast<std::uint16_t>(address), m_state));
+    }
+    // Rows rebuilt since the last call, or -1 first when every row may have changed.
+    val ChangedRows() {
+        val rows = val::array();
+        if (m_changedAll) {
+            rows.call<void>("push", -1);
+        } else {
+            for (int row : m_changed) {
+                rows.call<void>("push", row);
+            }
+        }
+        m_changed.clear();
+        m_changedAll = false;
+        return rows;
+    }
+
+    void ToggleBreakpoint(int address) { m_session.Breakpoints().Toggle(address); }
+    bool IsBreakpoint(int address) const { return m_session.Breakpoints().IsBreakpoint(address); }
+
+    // What the student typed in the boxes, handed over before a command.
+    void SetTypedInput(const std::string& lines, int caret) {
+        m_session.Buffers().SetTypedInput(ToMachine(lines), static_cast<std::size_t>(caret));
+    }
+    void SetTypedOutput(const std::string& lines) {
+        m_session.Buffers().SetTypedOutput(ToMachine(lines));
+    }
+    // What changed in the buffers since the last call, as the window's boxes take it.
+    val TakeBufferChanges() {
+        SessionBuffers& buffers = m_session.Buffers();
+        const SessionBuffers::Changes changes = buffers.TakeChanges();
+        val answer = val::object();
+        if (changes.inputRewritten) {
+            answer.set("input", ToPage(buffers.InputLines()));
+        }
+        answer.set("inputTaken", static_cast<double>(changes.inputLinesTaken));
+        if (changes.caretMoved || changes.inputRewritten) {
+            answer.set("inputCaret", static_cast<double>(buffers.InputLinesCaret()));
+        }
+        if (changes.outputRewritten) {
+            answer.set("output", ToPage(buffers.OutputLines()));
+        }
+        answer.set("outputAppended", ToPage(changes.outputAppended));
+        return answer;
+    }
+
+private:
+    // Which source line each row with source text came from, for the PC's line in the editor.
+    void AlignWithSource(const std::string& source) {
+        const MemoryListing& listing = m_session.Listing();
+        std::vector<std::uint16_t> addresses;
+        std::vector<std::string> texts;
+        for (int address = 0; address < listing.RowCount(); ++address) {
+            std::string text = listing.ListingText(static_cast<std::uint16_t>(address));
+            if (!text.empty()) {
+                addresses.push_back(static_cast<std::uint16_t>(address));
+                texts.push_back(std::move(text));
+            }
+        }
+        std::vector<std::string_view> lines;
+        std::size_t start = 0;
+        while (start <= source.size()) {
+            std::size_t end = source.find('\n', start);
+            if (end == std::string::npos) {
+                end = source.size();
+            }
+            std::string_view line(source.data() + start, end - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            lines.push_back(line);
+            start = end + 1;
+        }
+        const std::vector<int> found = AlignRowsToLines(
+            std::vector<std::string_view>(texts.begin(), texts.end()), lines);
+        m_lineOfAddress.assign(MemoryListing::kRows, 0);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            m_lineOfAddress[addresses[i]] = found[i];
+        }
+    }
+
+    void RowRebuilt(std::uint16_t address) override {
+        if (!m_changedAll) {
+            m_changed.push_back(address);
+            if (m_changed.size() > 4096) {
+                m_changed.clear();
+                m_changedAll = true;
+            }
+        }
+    }
+    void RowsReplaced() override { m_changedAll = true; }
+
+    MachineState m_state;
+    MachineSession m_session{m_state};
+    LastShownValues m_last;
+    PanelContent m_content;
+    std::vector<int> m_changed;
+    std::vector<int> m_lineOfAddress;
+    bool m_changedAll = true;
+    bool m_haltedInCommand = false;
+};
+
+}  // namespace tarvix
+
+EMSCRIPTEN_BINDINGS(tarvix) {
+    using tarvix::WebMachine;
+    emscripten::class_<WebMachine>("Machine")
+        .constructor<>()
+        .function("compile", &WebMachine::Compile)
+        .function("step", &WebMachine::Step)
+        .function("stepBack", &WebMachine::StepBack)
+        .function("canStepBack", &WebMachine::CanStepBack)
+        .function("runSlice", &WebMachine::RunSlice)
+        .function("halted", &WebMachine::Halted)
+        .function("resetToStart", &WebMachine::ResetToStart)
+        .function("close", &WebMachine::Close)
+        .function("executed", &WebMachine::Executed)
+        .function("setStatus", &WebMachine::SetStatus)
+        .function("statusText", &WebMachine::StatusText)
+        .function("pc", &WebMachine::PC)
+        .function("sp", &WebMachine::SP)
+        .function("panel", &WebMachine::Panel)
+        .function("forgetChanges", &WebMachine::ForgetChanges)
+        .function("rowCount", &WebMachine::RowCount)
+        .function("row", &WebMachine::Row)
+        .function("changedRows", &WebMachine::ChangedRows)
+        .function("toggleBreakpoint", &WebMachine::ToggleBreakpoint)
+        .function("isBreakpoint", &WebMachine::IsBreakpoint)
+        .function("setTypedInput", &WebMachine::SetTypedInput)
+        .function("setTypedOutput", &WebMachine::SetTypedOutput)
+        .function("takeBufferChanges", &WebMachine::TakeBufferChanges)
+        .function("executionLine", &WebMachine::ExecutionLine)
+        .function("tokens", &WebMachine::Tokens);
+}

@@ -1,0 +1,99 @@
+// Builds the page into one folder that any web server can serve: the script bundled by esbuild,
+// the machine module from emscripten, the window's glyphs and font, the examples, the manual, a
+// web app manifest and a service worker that keeps all of it for offline use.
+//   node page/build.mjs --machine DIR --out DIR [--manual help.pdf]
+import { createHash } from "node:crypto";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import * as esbuild from "esbuild";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, "../..");
+const { values } = parseArgs({
+  options: {
+    machine: { type: "string" },
+    out: { type: "string" },
+    manual: { type: "string" },
+  },
+});
+if (!values.machine || !values.out) {
+  console.error("usage: node page/build.mjs --machine DIR --out DIR [--manual help.pdf]");
+  process.exit(2);
+}
+const out = resolve(values.out);
+mkdirSync(join(out, "glyphs"), { recursive: true });
+mkdirSync(join(out, "fonts"), { recursive: true });
+mkdirSync(join(out, "examples"), { recursive: true });
+
+await esbuild.build({
+  entryPoints: [join(here, "src/main.ts")],
+  bundle: true,
+  format: "esm",
+  target: "es2022",
+  minify: true,
+  sourcemap: true,
+  outfile: join(out, "tarvix.js"),
+  logLevel: "warning",
+});
+
+const copy = (from, to) => copyFileSync(from, join(out, to));
+copy(join(values.machine, "tarvix.mjs"), "tarvix.mjs");
+copy(join(values.machine, "tarvix.wasm"), "tarvix.wasm");
+copy(join(here, "index.html"), "index.html");
+copy(join(here, "tarvix.css"), "tarvix.css");
+for (const glyph of readdirSync(join(root, "resources/glyphs"))) {
+  copy(join(root, "resources/glyphs", glyph), join("glyphs", glyph));
+}
+copy(join(root, "resources/fonts/DejaVuSansMono.ttf"), "fonts/DejaVuSansMono.ttf");
+const examples = readdirSync(join(root, "examples")).filter((name) => name.endsWith(".axx"));
+for (const example of examples) {
+  copy(join(root, "examples", example), join("examples", example));
+}
+writeFileSync(join(out, "examples/index.json"), JSON.stringify(examples.sort()));
+const files = [
+  "./",
+  "index.html",
+  "tarvix.css",
+  "tarvix.js",
+  "tarvix.mjs",
+  "tarvix.wasm",
+  "manifest.webmanifest",
+  "fonts/DejaVuSansMono.ttf",
+  "examples/index.json",
+  ...readdirSync(join(out, "glyphs")).map((glyph) => `glyphs/${glyph}`),
+  ...examples.map((example) => `examples/${example}`),
+];
+if (values.manual && existsSync(values.manual)) {
+  copyFileSync(values.manual, join(out, "help.pdf"));
+  files.push("help.pdf");
+}
+
+writeFileSync(
+  join(out, "manifest.webmanifest"),
+  JSON.stringify(
+    {
+      name: "Tarvix",
+      short_name: "Tarvix",
+      lang: "it",
+      start_url: "./",
+      display: "standalone",
+      background_color: "#efefef",
+      theme_color: "#efefef",
+      icons: [{ src: "glyphs/tarvix.svg", sizes: "any", type: "image/svg+xml" }],
+    },
+    null,
+    2,
+  ),
+);
+
+// The cache's name changes with what it holds, so that a new build replaces the old one.
+const version = createHash("sha256");
+for (const file of files.filter((f) => f !== "./" && f !== "manifest.webmanifest")) {
+  version.update(readFileSync(join(out, file)));
+}
+const worker = readFileSync(join(here, "sw.js"), "utf8")
+  .replace("__CACHE__", `tarvix-${version.digest("hex").slice(0, 12)}`)
+  .replace("__FILES__", JSON.stringify(files));
+writeFileSync(join(out, "sw.js"), worker);

@@ -1,0 +1,211 @@
+// The source editor (Memo): CodeMirror with line numbers, the window's token colours from the
+// assembler's own lexer (compiled into the machine module), error marks in the gutter with their
+// messages, the line of PC, find (Ctrl+F) and go to line (Ctrl+G).
+import { defaultKeymap, history, historyKeymap, insertNewline } from "@codemirror/commands";
+import { gotoLine, highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
+import { EditorSelection, RangeSetBuilder, StateEffect, StateField } from "@codemirror/state";
+import {
+  Decoration,
+  type DecorationSet,
+  EditorView,
+  GutterMarker,
+  gutter,
+  highlightActiveLine,
+  keymap,
+  lineNumbers,
+  ViewPlugin,
+  type ViewUpdate,
+} from "@codemirror/view";
+import type { AssemblyError, Machine } from "./machine";
+
+const kKinds = ["operation", "directive", "register", "number", "string", "label", "comment"];
+const kKindMarks = kKinds.map((kind) => Decoration.mark({ class: `tok-${kind}` }));
+
+// The window's colours for each kind (editor/source_highlighter.cpp).
+const theme = EditorView.theme({
+  ".tok-label": { color: "#202020", fontWeight: "bold" },
+  ".tok-register": { color: "#5B2400" },
+  ".tok-string": { color: "#004F37" },
+  ".tok-directive": { color: "#774561", fontWeight: "bold" },
+  ".tok-operation": { color: "#0067A2", fontWeight: "bold" },
+  ".tok-number": { color: "#8F6200" },
+  ".tok-comment": { color: "#6B6B6B", fontStyle: "italic" },
+});
+
+function Colouring(machine: Machine) {
+  return ViewPlugin.fromClass(
+    class {
+      decorations: DecorationSet;
+      constructor(view: EditorView) {
+        this.decorations = this.Build(view);
+      }
+      update(update: ViewUpdate) {
+        if (update.docChanged || update.viewportChanged) {
+          this.decorations = this.Build(update.view);
+        }
+      }
+      Build(view: EditorView): DecorationSet {
+        const builder = new RangeSetBuilder<Decoration>();
+        for (const { from, to } of view.visibleRanges) {
+          for (let pos = from; pos <= to; ) {
+            const line = view.state.doc.lineAt(pos);
+            const tokens = machine.tokens(line.text);
+            for (let i = 0; i + 2 < tokens.length; i += 3) {
+              const start = line.from + tokens[i + 1];
+              builder.add(start, start + tokens[i + 2], kKindMarks[tokens[i]]);
+            }
+            pos = line.to + 1;
+          }
+        }
+        return builder.finish();
+      }
+    },
+    { decorations: (plugin) => plugin.decorations },
+  );
+}
+
+class ErrorMarker extends GutterMarker {
+  constructor(readonly message: string) {
+    super();
+  }
+  override toDOM() {
+    const mark = document.createElement("span");
+    mark.textContent = "\u25CF";
+    mark.title = this.message;
+    mark.className = "error-mark";
+    return mark;
+  }
+}
+
+const setErrors = StateEffect.define<AssemblyError[]>();
+const setPCLine = StateEffect.define<number>();
+
+// Marks and the PC's line go with the text they were made for: any edit takes them away, as in
+// the window.
+const errorField = StateField.define<AssemblyError[]>({
+  create: () => [],
+  update(errors, transaction) {
+    for (const effect of transaction.effects) {
+      if (effect.is(setErrors)) {
+        return effect.value;
+      }
+    }
+    return transaction.docChanged ? [] : errors;
+  },
+});
+
+const pcLineField = StateField.define<number>({
+  create: () => 0,
+  update(line, transaction) {
+    for (const effect of transaction.effects) {
+      if (effect.is(setPCLine)) {
+        return effect.value;
+      }
+    }
+    return transaction.docChanged ? 0 : line;
+  },
+});
+
+const lineMarks = EditorView.decorations.compute([errorField, pcLineField, "doc"], (state) => {
+  const builder = new RangeSetBuilder<Decoration>();
+  const marks = new Map<number, string>();
+  for (const error of state.field(errorField)) {
+    if (error.line >= 1 && error.line <= state.doc.lines) {
+      marks.set(error.line, "cm-errorLine");
+    }
+  }
+  const pc = state.field(pcLineField);
+  if (pc >= 1 && pc <= state.doc.lines && !marks.has(pc)) {
+    marks.set(pc, "cm-pcLine");
+  }
+  for (const line of [...marks.keys()].sort((a, b) => a - b)) {
+    builder.add(
+      state.doc.line(line).from,
+      state.doc.line(line).from,
+      Decoration.line({ class: marks.get(line) }),
+    );
+  }
+  return builder.finish();
+});
+
+const errorGutter = gutter({
+  class: "cm-error-gutter",
+  lineMarker(view, line) {
+    const number = view.state.doc.lineAt(line.from).number;
+    const found = view.state.field(errorField).filter((error) => error.line === number);
+    return found.length > 0 ? new ErrorMarker(found.map((e) => e.message).join("\n")) : null;
+  },
+  lineMarkerChange: (update) =>
+    update.startState.field(errorField) !== update.state.field(errorField),
+});
+
+export class SourceEditor {
+  readonly view: EditorView;
+  onChange: () => void = () => {};
+
+  constructor(parent: HTMLElement, machine: Machine) {
+    this.view = new EditorView({
+      parent,
+      extensions: [
+        lineNumbers(),
+        errorGutter,
+        history(),
+        search({ top: true }),
+        highlightSelectionMatches(),
+        highlightActiveLine(),
+        errorField,
+        pcLineField,
+        lineMarks,
+        Colouring(machine),
+        theme,
+        // Enter breaks the line and nothing more, as in the window's editor.
+        keymap.of([
+          { key: "Enter", run: insertNewline },
+          { key: "Mod-g", run: gotoLine },
+          ...searchKeymap,
+          ...historyKeymap,
+          ...defaultKeymap,
+        ]),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) {
+            this.onChange();
+          }
+        }),
+      ],
+    });
+  }
+
+  get Text(): string {
+    return this.view.state.doc.toString();
+  }
+
+  // A new text, as opening a file gives it: no undo back into the previous one.
+  SetText(text: string): void {
+    this.view.setState(this.view.state);
+    this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: text } });
+  }
+
+  SetErrorMarks(errors: AssemblyError[]): void {
+    this.view.dispatch({ effects: setErrors.of(errors) });
+  }
+
+  SetExecutionLine(line: number): void {
+    if (this.view.state.field(pcLineField) !== line) {
+      this.view.dispatch({ effects: setPCLine.of(line) });
+    }
+  }
+
+  // The line selected, as the window selects the first failing line.
+  SelectLine(number: number): void {
+    const doc = this.view.state.doc;
+    if (number < 1 || number > doc.lines) {
+      return;
+    }
+    const line = doc.line(number);
+    this.view.dispatch({
+      selection: EditorSelection.single(line.from, line.to),
+      scrollIntoView: true,
+    });
+    this.view.focus();
+  }
+}

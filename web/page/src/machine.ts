@@ -1,0 +1,68 @@
+// The machine session compiled to WebAssembly (web/machine/web_machine.cpp), as the page calls it.
+
+export type LabelColour = "text" | "black" | "blue" | "red";
+export interface PanelLabel {
+  text: string;
+  colour: LabelColour;
+}
+export interface AssemblyError {
+  line: number;
+  message: string;
+}
+export interface Compiled {
+  ok: boolean;
+  report: string;
+  errors: AssemblyError[];
+  loaded?: boolean;
+}
+export interface BufferChanges {
+  input?: string;
+  inputTaken: number;
+  inputCaret?: number;
+  output?: string;
+  outputAppended: string;
+}
+export type SliceEnd = "go" | "halted" | "breakpoint";
+export type RunStatusName = "none" | "running" | "paused" | "breakpoint" | "halted" | "back";
+
+export interface Machine {
+  compile(source: string): Compiled;
+  step(): void;
+  stepBack(): boolean;
+  canStepBack(): boolean;
+  runSlice(milliseconds: number): SliceEnd;
+  halted(): boolean;
+  resetToStart(): void;
+  close(): void;
+  executed(): number;
+  setStatus(status: RunStatusName, address: number): void;
+  statusText(): string;
+  pc(): number;
+  sp(): number;
+  panel(): PanelLabel[];
+  forgetChanges(): void;
+  rowCount(): number;
+  row(address: number): string;
+  changedRows(): number[];
+  toggleBreakpoint(address: number): void;
+  isBreakpoint(address: number): boolean;
+  setTypedInput(lines: string, caret: number): void;
+  setTypedOutput(lines: string): void;
+  takeBufferChanges(): BufferChanges;
+  // The source line of the instruction at PC after a compile, 1-based; 0 for none.
+  executionLine(): number;
+  // The coloured pieces of a source line: kind, start, length, kind, ...
+  tokens(line: string): number[];
+}
+
+interface TarvixModule {
+  Machine: new () => Machine;
+}
+
+export async function CreateMachine(): Promise<Machine> {
+  // Built beside the page by emscripten; fetched with tarvix.wasm next to it.
+  const url = new URL("./tarvix.mjs", import.meta.url).href;
+  const factory = (await import(/* @vite-ignore */ url)).default as () => Promise<TarvixModule>;
+  const module = await factory();
+  return new module.Machine();
+}

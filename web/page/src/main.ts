@@ -1,0 +1,742 @@
+// The page's main window (MainForm): the same controls, texts, keys and commands as the desktop
+// window, over the same machine session compiled to WebAssembly. Handlers are named after their
+// control, as in the window, and stay short.
+import { SourceEditor } from "./editor";
+import { EncodeSource, Latin1Text, SaveBytes } from "./files";
+import { ListingView } from "./listing";
+import { CreateMachine, type Machine, type RunStatusName } from "./machine";
+import { RegisterPanel } from "./panel";
+import { Texts } from "./texts";
+
+const kFullSpeedItem = 8;
+const kFullSpeedSliceMs = 15;
+const kStorageKey = "tarvix.source";
+
+type ToolbarState = "NoSource" | "Editing" | "Runnable";
+
+function $(id: string): HTMLElement {
+  return document.getElementById(id) as HTMLElement;
+}
+
+// The window's messages break lines with "\n\r".
+function Lines(text: string): string {
+  return text.replace(/\n\r/g, "\n");
+}
+
+// The answer of a message box: ok or not.
+function ShowMessage(sign: "warning" | "stop", title: string, body: string, ask: boolean) {
+  const dialog = $("DlgMsg") as HTMLDialogElement;
+  ($("Image1") as HTMLImageElement).src =
+    sign === "stop" ? "glyphs/sign-stop.svg" : "glyphs/sign-warning.svg";
+  $("MsgTitle").textContent = Lines(title).trim();
+  $("LaMsg").textContent = Lines(body);
+  $("BitBtn1").textContent = Texts.DlgMsg.BitBtn1;
+  $("BitBtn2").textContent = Texts.DlgMsg.BitBtn2;
+  $("BitBtn2").hidden = !ask;
+  dialog.returnValue = "";
+  dialog.showModal();
+  $("BitBtn1").focus();
+  return new Promise<boolean>((resolve) => {
+    dialog.addEventListener("close", () => resolve(dialog.returnValue === "ok"), { once: true });
+  });
+}
+
+class MainForm {
+  private readonly editor: SourceEditor;
+  private readonly listing: ListingView;
+  private readonly panel: RegisterPanel;
+  private readonly buttons = new Map<string, HTMLButtonElement>();
+  private readonly combo: HTMLSelectElement;
+  private readonly memo1 = $("Memo1") as HTMLTextAreaElement;
+  private readonly memo2 = $("Memo2") as HTMLTextAreaElement;
+  private timer = 0;
+  private running = false;
+  private inputTyped = true;
+  private outputTyped = true;
+  private modified = false;
+  private fileName = "";
+  private fileHandle: FileSystemFileHandle | null = null;
+  private imageFromEditor = false;
+  private readonly bookmarks: number[] = [];
+
+  constructor(private readonly machine: Machine) {
+    document.title = Texts.title;
+    this.combo = this.CreateToolBar();
+    $("TabSheet1Tab").textContent = Texts.tabs[0];
+    $("TabSheet2Tab").textContent = Texts.tabs[1];
+    $("TabSheet1Tab").addEventListener("click", () => this.ShowTab(0));
+    $("TabSheet2Tab").addEventListener("click", () => this.ShowTab(1));
+    $("Label49").textContent = Texts.listingHeader;
+    $("LBMemo").title = Texts.listingHint;
+    $("Label50").textContent = Texts.buffers.Label50;
+    $("Label86").textContent = Texts.buffers.Label86;
+
+    this.editor = new SourceEditor($("Memo"), machine);
+    this.editor.onChange = () => this.MemoChange();
+    this.listing = new ListingView($("LBMemo"), machine);
+    this.listing.onContextMenu = (x, y) => this.ShowListingMenu(x, y);
+    this.panel = new RegisterPanel($("RegisterPanel"), machine);
+
+    this.memo1.addEventListener("input", () => (this.inputTyped = true));
+    this.memo1.addEventListener("select", () => (this.inputTyped = true));
+    this.memo1.addEventListener("click", () => (this.inputTyped = true));
+    this.memo1.addEventListener("keyup", () => (this.inputTyped = true));
+    this.memo2.addEventListener("input", () => (this.outputTyped = true));
+    // Keys on the whole page first, as the window's key filter: F5 must never reload the page.
+    window.addEventListener("keydown", (event) => this.FormKeyDown(event), true);
+    window.addEventListener("beforeunload", (event) => {
+      if (this.modified) {
+        event.preventDefault();
+      }
+    });
+    $("OpenDialog1").addEventListener("change", () => this.OpenChosenFile());
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => this.DropFile(event));
+    document.addEventListener("mousedown", (event) => {
+      if (!$("PopupMenu1").contains(event.target as Node)) {
+        $("PopupMenu1").hidden = true;
+      }
+    });
+
+    this.SetToolbarState("NoSource");
+    this.listing.Reset();
+    this.machine.forgetChanges();
+    this.RefreshMachineView();
+  }
+
+  // --- The tool bar ---------------------------------------------------------------------------
+
+  private CreateToolBar(): HTMLSelectElement {
+    const bar = $("ToolBar1");
+    const handlers: Record<string, () => void> = {
+      TBOpen: () => void this.TBOpenClick(),
+      TBClose: () => void this.TBCloseClick(),
+      TBSave: () => void this.TBSaveClick(),
+      TBCompile: () => void this.TBCompileClick(),
+      TBPlaySingle: () => this.TBPlaySingleClick(),
+      TBStepBack: () => this.TBStepBackClick(),
+      TBPlay: () => this.TBPlayClick(),
+      TBPause: () => this.TBPauseClick(),
+      TBStop: () => this.TBStopClick(),
+      TBPC: () => this.TBPCClick(),
+      TBSP: () => this.TBSPClick(),
+      ToolButton1: () => void this.ToolButton1Click(),
+      ToolButton4: () => this.ToolButton4Click(),
+    };
+    for (const entry of Texts.toolbar) {
+      if (entry.gap !== undefined) {
+        const gap = document.createElement("span");
+        gap.className = "gap";
+        gap.style.width = `${entry.gap}px`;
+        bar.appendChild(gap);
+        continue;
+      }
+      const name = entry.name as string;
+      const button = document.createElement("button");
+      button.id = name;
+      button.className = "glyph";
+      button.title = entry.hint as string;
+      button.setAttribute("aria-label", entry.hint as string);
+      const glyph = document.createElement("img");
+      glyph.src = `glyphs/${entry.glyph}.svg`;
+      glyph.alt = "";
+      button.appendChild(glyph);
+      button.addEventListener("click", handlers[name]);
+      bar.appendChild(button);
+      this.buttons.set(name, button);
+    }
+    const label = document.createElement("span");
+    label.id = "Label5";
+    label.textContent = Texts.speedLabel;
+    const combo = document.createElement("select");
+    combo.id = "ComboBox1";
+    for (const speed of Texts.speeds) {
+      combo.add(new Option(speed));
+    }
+    combo.selectedIndex = 0;
+    combo.addEventListener("change", () => this.ComboBox1Change());
+    bar.append(label, combo);
+    return combo;
+  }
+
+  private Button(name: string): HTMLButtonElement {
+    return this.buttons.get(name) as HTMLButtonElement;
+  }
+
+  private ShowSpeedControls(shown: boolean): void {
+    $("Label5").hidden = !shown;
+    this.combo.hidden = !shown;
+  }
+
+  private SetToolbarState(state: ToolbarState): void {
+    if (state === "NoSource") {
+      for (const name of ["TBClose", "TBSave", "TBCompile"]) {
+        this.Button(name).disabled = true;
+      }
+    }
+    for (const name of ["TBPlaySingle", "TBPlay", "TBStop", "TBPC", "TBSP"]) {
+      this.Button(name).disabled = state !== "Runnable";
+    }
+    this.UpdateStepBackButton();
+    this.TBPauseClick();
+  }
+
+  private UpdateStepBackButton(): void {
+    this.Button("TBStepBack").disabled =
+      this.Button("TBPlaySingle").disabled || !this.machine.canStepBack();
+  }
+
+  private ShowTab(index: number): void {
+    $("TabSheet1").hidden = index !== 0;
+    $("TabSheet2").hidden = index !== 1;
+    $("TabSheet1Tab").setAttribute("aria-selected", String(index === 0));
+    $("TabSheet2Tab").setAttribute("aria-selected", String(index === 1));
+    if (index === 1) {
+      this.listing.Reset();
+    }
+  }
+
+  // --- Keys -----------------------------------------------------------------------------------
+
+  private FormKeyDown(event: KeyboardEvent): void {
+    if ((event.target as HTMLElement).closest("dialog")) {
+      return;
+    }
+    const control = event.ctrlKey || event.metaKey;
+    const click = (name: string) => {
+      event.preventDefault();
+      this.Button(name).click();  // nothing while the button is off
+    };
+    if (event.key === "F5") {
+      click("TBCompile");
+    } else if (event.key === "F7") {
+      event.preventDefault();
+      this.TBStepBackClick();
+    } else if (event.key === "F8") {
+      event.preventDefault();
+      this.TBPlaySingleClick();
+    } else if (event.key === "F9") {
+      event.preventDefault();
+      this.TBPlayClick();
+    } else if (control && event.shiftKey && event.key.toLowerCase() === "s") {
+      event.preventDefault();
+      void this.Salvaconnome1Click();
+    } else if (control && !event.shiftKey && !event.altKey) {
+      const key = event.key.toLowerCase();
+      if (key === "o") {
+        click("TBOpen");
+      } else if (key === "s") {
+        click("TBSave");
+      } else if (key === "w" || key === "n") {
+        click("TBClose");
+      }
+    }
+  }
+
+  // --- The source -----------------------------------------------------------------------------
+
+  private MemoChange(): void {
+    this.imageFromEditor = false;
+    this.editor.SetExecutionLine(0);
+    this.SetModified(true);
+    this.Button("TBClose").disabled = false;
+    this.Button("TBCompile").disabled = false;
+    this.SetToolbarState("Editing");
+  }
+
+  private SetModified(modified: boolean): void {
+    this.modified = modified;
+    this.Button("TBSave").disabled = !modified;
+    this.KeepText();
+  }
+
+  // The text and its state in the browser's storage, so that a reload or a crash loses nothing.
+  private KeepText(): void {
+    try {
+      localStorage.setItem(
+        kStorageKey,
+        JSON.stringify({ text: this.editor.Text, name: this.fileName, modified: this.modified }),
+      );
+    } catch {
+      // Storage full or refused: the text is still in the editor.
+    }
+  }
+
+  async OfferRecovery(): Promise<void> {
+    let kept: { text: string; name: string; modified: boolean } | null = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(kStorageKey) ?? "null");
+    } catch {
+      kept = null;
+    }
+    if (!kept || typeof kept.text !== "string" || kept.text === "") {
+      return;
+    }
+    if (kept.modified) {
+      const what = kept.name ? `al file ${kept.name}` : "a un testo mai salvato";
+      const question =
+        `Tarvix si è chiuso senza salvare le modifiche ${what}.\n\nRecupero il testo non salvato?`;
+      if (!(await ShowMessage("warning", Texts.messages.warning, question, true))) {
+        localStorage.removeItem(kStorageKey);
+        return;
+      }
+    }
+    this.LoadText(kept.text, kept.name, null);
+    this.SetModified(kept.modified);
+  }
+
+  private LoadText(text: string, name: string, handle: FileSystemFileHandle | null): void {
+    this.editor.SetText(text);
+    this.fileName = name;
+    this.fileHandle = handle;
+    this.ShowFileName();
+    this.MemoChange();
+    this.SetModified(false);
+    this.ShowTab(0);
+  }
+
+  private ShowFileName(): void {
+    $("StatusText").textContent = this.fileName ? ` Filename: ${this.fileName}` : "";
+  }
+
+  private async MaybeSave(): Promise<boolean> {
+    if (!this.modified) {
+      return true;
+    }
+    return ShowMessage(
+      "warning",
+      Texts.messages.warning,
+      "Le modifiche al file corrente verranno perse.\n\nProcedo?",
+      true,
+    );
+  }
+
+  async TBOpenClick(): Promise<void> {
+    if (!(await this.MaybeSave())) {
+      return;
+    }
+    const chooser = $("OpenDialog1") as HTMLInputElement;
+    chooser.value = "";
+    chooser.click();
+  }
+
+  private async OpenChosenFile(): Promise<void> {
+    const file = ($("OpenDialog1") as HTMLInputElement).files?.[0];
+    if (file) {
+      this.OpenFile(file);
+    }
+  }
+
+  private async DropFile(event: DragEvent): Promise<void> {
+    event.preventDefault();
+    const file = event.dataTransfer?.files?.[0];
+    if (file && (await this.MaybeSave())) {
+      this.OpenFile(file);
+    }
+  }
+
+  private async OpenFile(file: File): Promise<void> {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    this.TBPauseClick();
+    this.LoadText(Latin1Text(bytes), file.name, null);
+  }
+
+  async TBSaveClick(): Promise<boolean> {
+    return this.Save(false);
+  }
+
+  async Salvaconnome1Click(): Promise<boolean> {
+    return this.Save(true);
+  }
+
+  private async Save(asNew: boolean): Promise<boolean> {
+    const encoded = EncodeSource(this.editor.Text);
+    if (!encoded.bytes) {
+      await this.ShowError(encoded.message as string);
+      return false;
+    }
+    try {
+      const saved = await SaveBytes(
+        encoded.bytes,
+        this.fileName || "programma.axx",
+        asNew ? null : this.fileHandle,
+      );
+      if (!saved) {
+        return false;
+      }
+      this.fileName = saved.name;
+      this.fileHandle = saved.handle;
+      this.ShowFileName();
+      this.SetModified(false);
+      return true;
+    } catch (error) {
+      await this.ShowError(`Il file non è stato salvato.\n\n${String(error)}`);
+      return false;
+    }
+  }
+
+  async TBCloseClick(): Promise<void> {
+    if (!(await this.MaybeSave())) {
+      return;
+    }
+    this.TBPauseClick();
+    this.machine.close();
+    this.fileName = "";
+    this.fileHandle = null;
+    this.ShowFileName();
+    this.editor.SetText("");
+    this.SetToolbarState("NoSource");
+    this.ClearBreakpointsAndBookmarks();
+    this.SetModified(false);
+    this.memo1.value = "";
+    this.memo2.value = "";
+    this.inputTyped = this.outputTyped = true;
+    this.machine.forgetChanges();
+    this.RefreshMachineView();
+    this.listing.Reset();
+    this.ShowTab(0);
+  }
+
+  async TBCompileClick(): Promise<void> {
+    const result = this.machine.compile(this.editor.Text);
+    if (result.ok && result.loaded) {
+      this.editor.SetErrorMarks([]);
+      this.LoadCompiledImage();
+      this.imageFromEditor = true;
+      this.ShowExecutionLine();
+      return;
+    }
+    this.TBPauseClick();
+    this.ShowTab(0);
+    this.editor.SetErrorMarks(result.errors);
+    this.SetToolbarState("Editing");
+    await this.ShowError(`${Texts.messages.compileError}\n\n${result.report}`);
+    if (result.errors.length > 0) {
+      this.editor.SelectLine(result.errors[0].line);
+    }
+  }
+
+  private LoadCompiledImage(): void {
+    this.imageFromEditor = false;
+    this.ClearBreakpointsAndBookmarks();
+    this.listing.Reset();
+    this.machine.forgetChanges();
+    this.RefreshMachineView();
+    this.GoToAddress(this.machine.pc());
+    this.ShowTab(1);
+    this.SetToolbarState("Runnable");
+    this.SetRunStatus("paused", this.machine.pc());
+  }
+
+  private ShowExecutionLine(): void {
+    this.editor.SetExecutionLine(this.imageFromEditor ? this.machine.executionLine() : 0);
+  }
+
+  private ShowError(body: string): Promise<boolean> {
+    return ShowMessage("stop", Texts.messages.error, body, false);
+  }
+
+  // --- Running --------------------------------------------------------------------------------
+
+  private TakeTyped(): void {
+    if (this.inputTyped) {
+      this.machine.setTypedInput(this.memo1.value, this.memo1.selectionStart ?? 0);
+    }
+    if (this.outputTyped) {
+      this.machine.setTypedOutput(this.memo2.value);
+    }
+    this.inputTyped = this.outputTyped = false;
+  }
+
+  private ShowBuffers(): void {
+    const changes = this.machine.takeBufferChanges();
+    if (changes.input !== undefined) {
+      this.memo1.value = changes.input;
+    } else if (changes.inputTaken > 0) {
+      this.memo1.value = this.memo1.value.slice(changes.inputTaken);
+    }
+    if (changes.inputCaret !== undefined) {
+      this.memo1.setSelectionRange(changes.inputCaret, changes.inputCaret);
+    }
+    if (changes.output !== undefined) {
+      this.memo2.value = changes.output;
+    } else if (changes.outputAppended) {
+      const atEnd = this.memo2.scrollTop + this.memo2.clientHeight >= this.memo2.scrollHeight - 2;
+      this.memo2.value += changes.outputAppended;
+      if (atEnd) {
+        this.memo2.scrollTop = this.memo2.scrollHeight;
+      }
+    }
+  }
+
+  private RefreshMachineView(): void {
+    this.panel.Refresh();
+    this.listing.Refresh();
+    this.ShowBuffers();
+    this.ShowRunStatus();
+    this.ShowExecutionLine();
+  }
+
+  private SetRunStatus(status: RunStatusName, address: number): void {
+    this.machine.setStatus(status, address);
+    this.ShowRunStatus();
+  }
+
+  private ShowRunStatus(): void {
+    $("StatusRun").textContent = this.machine.statusText();
+  }
+
+  private ExecuteStep(): void {
+    this.TakeTyped();
+    this.machine.step();
+    if (this.machine.halted()) {
+      this.TBPauseClick();
+    }
+    this.RefreshMachineView();
+    this.listing.SelectPC(this.machine.pc());
+    this.UpdateStepBackButton();
+  }
+
+  // The keys act whatever the buttons' state, as in the window.
+  TBPlaySingleClick(): void {
+    this.ExecuteStep();
+    if (!this.machine.halted() && !this.running) {
+      this.SetRunStatus("paused", this.machine.pc());
+    }
+  }
+
+  TBStepBackClick(): void {
+    if (!this.machine.canStepBack()) {
+      return;
+    }
+    this.TBPauseClick();
+    this.TakeTyped();
+    this.machine.stepBack();
+    this.RefreshMachineView();
+    this.listing.SelectPC(this.machine.pc());
+    this.UpdateStepBackButton();
+  }
+
+  TBPlayClick(): void {
+    this.ExecuteStep();
+    if (this.machine.halted()) {
+      return;
+    }
+    this.Button("TBPause").disabled = false;
+    this.ShowSpeedControls(true);
+    this.running = true;
+    this.SetRunStatus("running", this.machine.pc());
+    this.Schedule();
+  }
+
+  TBPauseClick(): void {
+    const wasRunning = this.running;
+    this.running = false;
+    clearTimeout(this.timer);
+    this.Button("TBPause").disabled = true;
+    this.ShowSpeedControls(false);
+    if (wasRunning && !this.machine.halted()) {
+      this.SetRunStatus("paused", this.machine.pc());
+    }
+  }
+
+  TBStopClick(): void {
+    this.TBPauseClick();
+    this.machine.resetToStart();
+    this.GoToAddress(this.machine.pc());
+    this.RefreshMachineView();
+    this.SetRunStatus("paused", this.machine.pc());
+  }
+
+  private ComboBox1Change(): void {
+    if (this.running) {
+      // The new speed applies at once.
+      clearTimeout(this.timer);
+      this.Schedule();
+    }
+  }
+
+  // The next tick of a run: the chosen period at a timed speed; at "Massima" at once, through a
+  // message so that the page draws and answers keys between slices.
+  private Schedule(): void {
+    if (!this.running) {
+      return;
+    }
+    if (this.combo.selectedIndex === kFullSpeedItem) {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => this.Timer1Timer();
+      channel.port2.postMessage(null);
+      return;
+    }
+    this.timer = window.setTimeout(
+      () => this.Timer1Timer(),
+      Texts.speedIntervals[this.combo.selectedIndex],
+    );
+  }
+
+  private Timer1Timer(): void {
+    if (!this.running) {
+      return;
+    }
+    if (this.combo.selectedIndex === kFullSpeedItem) {
+      this.RunFullSpeedSlice();
+    } else {
+      const selected = this.listing.SelectedRow;
+      if (selected >= 0 && this.machine.isBreakpoint(selected)) {
+        this.TBPauseClick();
+        this.SetRunStatus("breakpoint", selected);
+        return;
+      }
+      this.ExecuteStep();
+    }
+    this.Schedule();
+  }
+
+  private RunFullSpeedSlice(): void {
+    this.TakeTyped();
+    const end = this.machine.runSlice(kFullSpeedSliceMs);
+    if (end === "halted") {
+      this.TBPauseClick();
+    } else if (end === "breakpoint") {
+      this.TBPauseClick();
+      this.SetRunStatus("breakpoint", this.machine.pc());
+    }
+    this.RefreshMachineView();
+    this.listing.SelectPC(this.machine.pc());
+    this.UpdateStepBackButton();
+  }
+
+  // --- The listing ----------------------------------------------------------------------------
+
+  TBPCClick(): void {
+    this.GoToAddress(this.machine.pc());
+  }
+
+  TBSPClick(): void {
+    this.GoToAddress(this.machine.sp());
+  }
+
+  private GoToAddress(address: number): void {
+    this.listing.Select(address, "top");
+  }
+
+  private ClearBreakpointsAndBookmarks(): void {
+    this.bookmarks.length = 0;
+    this.listing.Redraw();
+  }
+
+  private ShowListingMenu(x: number, y: number): void {
+    const menu = $("PopupMenu1");
+    menu.replaceChildren();
+    const item = (text: string, id: string, action: (() => void) | null, parent = menu) => {
+      const entry = document.createElement("div");
+      entry.setAttribute("role", "menuitem");
+      entry.id = id;
+      entry.tabIndex = -1;
+      entry.textContent = text;
+      if (action) {
+        entry.addEventListener("click", () => {
+          menu.hidden = true;
+          action();
+        });
+      }
+      parent.appendChild(entry);
+      return entry;
+    };
+    const names = Texts.listingMenu;
+    const selected = this.listing.SelectedRow;
+    item(names.AggiungiSegnalibro1, "AggiungiSegnalibro1", () => {
+      this.bookmarks.push(selected);
+    });
+    const goTo = item(names.VaialSegnalibro1, "VaialSegnalibro1", null);
+    const sub = document.createElement("div");
+    sub.className = "menu submenu";
+    sub.hidden = true;
+    goTo.appendChild(sub);
+    goTo.addEventListener("mouseenter", () => (sub.hidden = this.bookmarks.length === 0));
+    goTo.addEventListener("mouseleave", () => (sub.hidden = true));
+    this.bookmarks.forEach((address, i) => {
+      const caption = (address >>> 0).toString(16).toUpperCase().padStart(4, "0");
+      const entry = item(caption, `Bookmark${i}`, null, sub);
+      entry.addEventListener("mouseenter", () => this.GoToAddress(address));
+      const remove = document.createElement("span");
+      remove.textContent = " \u00D7";
+      remove.title = "Delete";
+      remove.addEventListener("click", () => {
+        this.bookmarks.splice(i, 1);
+        menu.hidden = true;
+      });
+      entry.appendChild(remove);
+    });
+    item(names.Vaiallindirizzo1, "Vaiallindirizzo1", () => void this.Vaiallindirizzo1Click());
+    item(names.BreakPointToggle1, "BreakPointToggle1", () => {
+      this.machine.toggleBreakpoint(this.listing.SelectedRow);
+      this.listing.Redraw();
+    });
+    menu.style.left = `${x}px`;
+    menu.style.top = `${y}px`;
+    menu.hidden = false;
+  }
+
+  private async Vaiallindirizzo1Click(): Promise<void> {
+    const dialog = $("AddrInput") as HTMLDialogElement;
+    const edit = $("AddrEdit") as HTMLInputElement;
+    $("AddrLabel").textContent = Texts.AddrInput.Label1;
+    $("AddrOk").textContent = Texts.AddrInput.BitBtn1;
+    $("AddrCancel").textContent = Texts.AddrInput.BitBtn2;
+    edit.value = "";
+    dialog.returnValue = "";
+    dialog.showModal();
+    edit.focus();
+    await new Promise((resolve) => dialog.addEventListener("close", resolve, { once: true }));
+    if (dialog.returnValue !== "ok") {
+      return;
+    }
+    const text = edit.value.replace(/&/g, "");
+    if (!/^[0-9a-fA-F]{1,8}$/.test(text.trim())) {
+      await ShowMessage(
+        "stop",
+        Texts.messages.error,
+        `'$${text}' is not a valid integer value`,
+        false,
+      );
+      return;
+    }
+    this.GoToAddress(parseInt(text, 16));
+  }
+
+  // --- About and help -------------------------------------------------------------------------
+
+  async ToolButton1Click(): Promise<void> {
+    const about = Texts.About;
+    await ShowMessage(
+      "warning",
+      about.title,
+      [
+        about.Label1,
+        `${about.Label7} ${about.Label6}    ${about.Label8} ${about.Label2}`,
+        about.Label3,
+        about.Label4,
+        about.Label5,
+      ].join("\n\n"),
+      false,
+    );
+  }
+
+  ToolButton4Click(): void {
+    window.open("help.pdf", "_blank", "noopener");
+  }
+}
+
+async function Start(): Promise<void> {
+  const machine = await CreateMachine();
+  const form = new MainForm(machine);
+  (window as unknown as { MainForm: MainForm }).MainForm = form;
+  await form.OfferRecovery();
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+  document.body.dataset.ready = "true";
+}
+
+void Start();

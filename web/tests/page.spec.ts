@@ -1,0 +1,123 @@
+// The page as a student uses it: open, compile, step, step back, run, type input, errors, a
+// reload that loses nothing, and the keys.
+import { expect, type Page, test } from "@playwright/test";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+const examples = join(here, "../../examples");
+
+async function Ready(page: Page) {
+  await page.goto("./");
+  await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+}
+
+async function OpenExample(page: Page, name: string) {
+  await page.locator("#OpenDialog1").setInputFiles(join(examples, name));
+  await expect(page.locator("#StatusText")).toHaveText(` Filename: ${name}`);
+}
+
+const status = (page: Page) => page.locator("#StatusRun");
+const register = (page: Page, name: string) => page.locator(`#${name}`);
+
+test("an example opened, compiled with F5, stepped with F8 and the button, stepped back with F7", async ({
+  page,
+}) => {
+  await Ready(page);
+  await OpenExample(page, "eco.axx");
+  await expect(page.locator(".cm-content")).toContainText("CICLO:");
+  await page.keyboard.press("F5");
+  await expect(status(page)).toHaveText("In pausa a 0000");
+  await expect(page.locator("#TabSheet2")).toBeVisible();
+  await expect(page.locator(".row.selected")).toContainText("0000");
+
+  await page.locator("#Memo1").fill("A");
+  await page.keyboard.press("F8");  // INB R1
+  await expect(register(page, "LaEx1")).toHaveText(/^0041/);
+  await expect(register(page, "LaEx1")).toHaveClass(/red/);
+  await expect(page.locator("#Memo1")).toHaveValue("");
+  await page.locator("#TBPlaySingle").click();  // TSTI
+  await expect(register(page, "LaEx1")).toHaveClass(/black/);
+  const pc = (await page.locator(".row.selected").textContent())!.slice(0, 4);
+  await expect(status(page)).toHaveText(`In pausa a ${pc}`);
+  await expect(register(page, "LaExPC")).toHaveText(new RegExp(`^${pc}`));
+
+  await page.keyboard.press("F7");
+  await page.keyboard.press("F7");
+  await expect(status(page)).toHaveText("Tornato indietro a 0000");
+  await expect(page.locator("#Memo1")).toHaveValue("A");
+  await expect(page.locator("#TBStepBack")).toBeDisabled();
+});
+
+test("a run at Massima to its halt, and to a breakpoint", async ({ page }) => {
+  await Ready(page);
+  await OpenExample(page, "eco.axx");
+  await page.keyboard.press("F5");
+  const input = "Nel mezzo del cammin\ndi nostra vita\n".repeat(200);
+  await page.locator("#Memo1").fill(input);
+  await page.keyboard.press("F9");
+  await expect(page.locator("#ComboBox1")).toBeVisible();
+  await page.locator("#ComboBox1").selectOption("Massima");
+  await expect(status(page)).toHaveText(/^Terminato dall'HALT a /);
+  await expect(page.locator("#Memo2")).toHaveValue(input);
+  await expect(page.locator("#ComboBox1")).toBeHidden();
+
+  // Again with a breakpoint on the output instruction: the run stops before it.
+  await page.locator("#TBStop").click();
+  await page.locator("#Memo2").fill("");
+  await page.locator("#Memo1").fill("xy");
+  const outb = page.locator(".row", { hasText: "OUTB" }).first();
+  await outb.click({ button: "right" });
+  await page.locator("#BreakPointToggle1").click();
+  await expect(outb).toHaveClass(/marked/);
+  const address = (await outb.textContent())!.slice(0, 4);
+  await page.keyboard.press("F9");
+  await expect(status(page)).toHaveText(`Fermo al breakpoint a ${address}`);
+  await expect(page.locator("#Memo2")).toHaveValue("");
+  await expect(page.locator("#Memo1")).toHaveValue("y");
+});
+
+test("an assembler error: the message, the marks and the failing line selected", async ({ page }) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("        LDI 1, R1\n        MOVE R1, R2\n        HALT\n");
+  await page.keyboard.press("F5");
+  const dialog = page.locator("#DlgMsg");
+  await expect(dialog).toBeVisible();
+  await expect(page.locator("#MsgTitle")).toHaveText("ERRORE!!!");
+  await expect(page.locator("#LaMsg")).toContainText("Copilation ERROR");
+  await expect(page.locator("#LaMsg")).toContainText("ERROR AT LINE 2");
+  await page.locator("#BitBtn1").click();
+  await expect(dialog).toBeHidden();
+  await expect(page.locator(".cm-errorLine")).toHaveCount(1);
+  await expect(page.locator(".error-mark")).toHaveCount(1);
+  expect(await page.evaluate(() => getSelection()?.toString())).toBe("        MOVE R1, R2");
+  await expect(page.locator("#TBPlaySingle")).toBeDisabled();
+});
+
+test("a reload loses nothing: the text not saved is offered back", async ({ page }) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("; non ancora salvato");
+  await page.reload();
+  await expect(page.locator("#DlgMsg")).toBeVisible();
+  await expect(page.locator("#LaMsg")).toContainText("Recupero il testo non salvato?");
+  await page.locator("#BitBtn1").click();
+  await expect(page.locator(".cm-content")).toHaveText("; non ancora salvato");
+  await expect(page.locator("#TBSave")).toBeEnabled();
+});
+
+test("F5 never reloads the page; the tool bar's hints are the window's", async ({ page }) => {
+  await Ready(page);
+  await page.evaluate(() => ((window as unknown as { marker: number }).marker = 42));
+  await page.keyboard.press("F5");
+  expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(42);
+  const table = JSON.parse(
+    readFileSync(join(here, "../../resources/texts/window.json"), "utf8"),
+  ) as { toolbar: { name?: string; hint?: string }[] };
+  for (const entry of table.toolbar.filter((e) => e.name)) {
+    await expect(page.locator(`#${entry.name}`)).toHaveAttribute("title", entry.hint!);
+  }
+});
