@@ -1,5 +1,9 @@
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -7,9 +11,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -46,6 +52,86 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The window shows the texts of the table that the page in the browser shows too, so that the
+    // two cannot drift apart.
+    void textsAreTheTablesTexts() {
+        QFile file(QStringLiteral(TARVIX_TEXTS_JSON));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+        QVERIFY(!table.isEmpty());
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QCOMPARE(f.windowTitle(), table["title"].toString());
+
+        QStringList buttons;
+        QStringList shown;
+        for (const QJsonValue entry : table["toolbar"].toArray()) {
+            if (entry["name"].isString()) {
+                buttons << entry["name"].toString();
+                auto* button = f.ToolBar1->findChild<QToolButton*>(entry["name"].toString());
+                QVERIFY2(button != nullptr, qPrintable(entry["name"].toString()));
+                QCOMPARE(button->toolTip(), entry["hint"].toString());
+            }
+        }
+        for (QAction* action : f.ToolBar1->actions()) {
+            if (auto* button = qobject_cast<QToolButton*>(f.ToolBar1->widgetForAction(action))) {
+                shown << button->objectName();
+            }
+        }
+        QCOMPARE(shown, buttons);  // the same order
+
+        QCOMPARE(f.Label5->text(), table["speedLabel"].toString());
+        QStringList speeds;
+        for (int i = 0; i < f.ComboBox1->count(); ++i) {
+            speeds << f.ComboBox1->itemText(i);
+        }
+        QCOMPARE(speeds, table["speeds"].toVariant().toStringList());
+        const QJsonArray intervals = table["speedIntervals"].toArray();
+        QCOMPARE(intervals.size(), qsizetype(std::size(TMainForm::kSpeedIntervals)));
+        for (qsizetype i = 0; i < intervals.size(); ++i) {
+            QCOMPARE(intervals[i].toInt(), TMainForm::kSpeedIntervals[i]);
+        }
+        QCOMPARE(f.PageControl1->tabText(0), table["tabs"][0].toString());
+        QCOMPARE(f.PageControl1->tabText(1), table["tabs"][1].toString());
+        QCOMPARE(f.Label49->text(), table["listingHeader"].toString());
+        QCOMPARE(f.LBMemo->toolTip(), table["listingHint"].toString());
+        const QJsonObject menu = table["listingMenu"].toObject();
+        for (auto entry = menu.begin(); entry != menu.end(); ++entry) {
+            if (auto* sub = f.PopupMenu1->findChild<QMenu*>(entry.key())) {
+                QCOMPARE(sub->title(), entry.value().toString());
+            } else {
+                auto* action = f.PopupMenu1->findChild<QAction*>(entry.key());
+                QVERIFY2(action != nullptr, qPrintable(entry.key()));
+                QCOMPARE(action->text(), entry.value().toString());
+            }
+        }
+        for (const char* group : {"panel", "buffers"}) {
+            const QJsonObject labels = table[group].toObject();
+            for (auto entry = labels.begin(); entry != labels.end(); ++entry) {
+                QCOMPARE(LabelText(f, entry.key().toLatin1().constData()),
+                         entry.value().toString());
+            }
+        }
+        // The dialogs' captions and buttons.
+        for (const char* dialog : {"DlgMsg", "AddrInput", "About"}) {
+            const QJsonObject texts = table[dialog].toObject();
+            auto* window = f.findChild<QDialog*>(dialog);
+            QVERIFY2(window != nullptr, dialog);
+            for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
+                if (entry.key() == "title") {
+                    QCOMPARE(window->windowTitle(), entry.value().toString());
+                } else if (auto* button = window->findChild<QPushButton*>(entry.key())) {
+                    QCOMPARE(button->text(), entry.value().toString());
+                } else {
+                    auto* label = window->findChild<QLabel*>(entry.key());
+                    QVERIFY2(label != nullptr, qPrintable(entry.key()));
+                    QCOMPARE(label->text().remove(QRegularExpression("<[^>]*>")),
+                             entry.value().toString());
+                }
+            }
+        }
+    }
+
     void startUpState() {
         auto p = std::make_unique<Program>();
         TMainForm& f = p->form;
