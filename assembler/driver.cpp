@@ -9,6 +9,7 @@
 #include "assembler/assembler.h"
 #include "assembler/image_writer.h"
 #include "cli/command_line.h"
+#include "core/text.h"
 
 namespace tarvix {
 
@@ -30,7 +31,7 @@ struct Paths {
 // NAME and NAME.axx both mean the source NAME.axx and the image NAME.exx.
 Paths PathsFor(const std::string& name) {
     const std::string base = HasSourceExtension(name) ? name.substr(0, name.size() - 4) : name;
-    return {fs::path(base + ".axx"), fs::path(base + ".exx")};
+    return {PathFromUtf8(base + ".axx"), PathFromUtf8(base + ".exx")};
 }
 
 bool ReadWhole(const fs::path& path, std::string& text) {
@@ -119,22 +120,23 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
     const std::string& input = names[0];
     Paths paths = PathsFor(input);
     if (!output.empty()) {
-        paths.image = output;
+        paths.image = PathFromUtf8(output);
         std::error_code ec;
-        if (!HasSourceExtension(input) && fs::is_regular_file(input, ec)) {
-            paths.source = input;  // with -o the source may have any name
+        if (!HasSourceExtension(input) && fs::is_regular_file(PathFromUtf8(input), ec)) {
+            paths.source = PathFromUtf8(input);  // with -o the source may have any name
         }
     }
     std::error_code ec;
     if (fs::exists(paths.image, ec) && fs::equivalent(paths.source, paths.image, ec)) {
         return Fail(
-            out, "il file eseguibile sovrascriverebbe il sorgente '" + paths.source.string() + "'",
+            out,
+            "il file eseguibile sovrascriverebbe il sorgente '" + Utf8FromPath(paths.source) + "'",
             nullptr);
     }
 
     std::string source;
     if (!ReadWhole(paths.source, source)) {
-        return Fail(out, "impossibile leggere il sorgente '" + paths.source.string() + "'",
+        return Fail(out, "impossibile leggere il sorgente '" + Utf8FromPath(paths.source) + "'",
                     &paths.image);
     }
     const AssemblyResult result = AssembleSource(source);
@@ -144,7 +146,8 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out) {
         return 1;
     }
     if (!WriteWhole(paths.image, FormatImage(result))) {
-        return Fail(out, "impossibile scrivere il file eseguibile '" + paths.image.string() + "'",
+        return Fail(out,
+                    "impossibile scrivere il file eseguibile '" + Utf8FromPath(paths.image) + "'",
                     &paths.image);
     }
     out << FormatSuccessLine(result) << "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +17,11 @@ std::string Latin1ToUtf8(std::string_view latin1);
 
 // Every line end (LF, CR LF or a lone CR) becomes CR LF, as a text box holds line breaks.
 std::string ToCrLf(const std::string& text);
+
+// File names as the programs take them from their command line and show them again. On Windows
+// those are UTF-8 (the programs' manifest asks for it), which std::filesystem would read in the
+// system's code page; elsewhere a name's bytes are the name.
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace tarvix

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/text.h"
+
 namespace tarvix {
 
 bool WriteReports(const std::filesystem::path& folder, const Suite& suite,
@@ -10,7 +12,7 @@ bool WriteReports(const std::filesystem::path& folder, const Suite& suite,
     std::error_code created;
     std::filesystem::create_directories(folder, created);
     if (created) {
-        error = "impossibile creare la cartella " + folder.string();
+        error = "impossibile creare la cartella " + Utf8FromPath(folder);
         return false;
     }
     using Writer = std::string (*)(const Suite&, const std::vector<SubmissionResult>&);
@@ -23,7 +25,7 @@ bool WriteReports(const std::filesystem::path& folder, const Suite& suite,
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << write(suite, results);
         if (!out.flush()) {
-            error = "impossibile scrivere " + path.string();
+            error = "impossibile scrivere " + Utf8FromPath(path);
             return false;
         }
     }

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/text.h"
+
 namespace tarvix {
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool HasExtension(const fs::path& path, std::string_view extension) {
-    std::string own = path.extension().string();
+    std::string own = Utf8FromPath(path.extension());
     std::transform(own.begin(), own.end(), own.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return own == extension;
@@ -22,7 +24,7 @@ bool HasExtension(const fs::path& path, std::string_view extension) {
 std::string JoinNames(const std::vector<fs::path>& paths) {
     std::string names;
     for (const fs::path& path : paths) {
-        names += (names.empty() ? "" : ", ") + path.filename().string();
+        names += (names.empty() ? "" : ", ") + Utf8FromPath(path.filename());
     }
     return names;
 }
@@ -49,7 +51,7 @@ SubmissionSource FromFolder(const fs::path& folder, SubmissionSource found) {
     std::sort(sources.begin(), sources.end());
     std::sort(images.begin(), images.end());
     if (sources.size() == 1 || (sources.empty() && images.size() == 1)) {
-        found.program = (sources.empty() ? images : sources).front().string();
+        found.program = Utf8FromPath((sources.empty() ? images : sources).front());
     } else if (sources.size() > 1) {
         found.problem = "la cartella contiene più di un sorgente .axx (" + JoinNames(sources) +
                         "): non si sa quale correggere";
@@ -65,7 +67,7 @@ SubmissionSource FromFolder(const fs::path& folder, SubmissionSource found) {
 }  // namespace
 
 SubmissionSource FindSubmission(const std::string& argument) {
-    fs::path path(argument);
+    const fs::path path = PathFromUtf8(argument);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     SubmissionSource found;
@@ -75,10 +77,10 @@ SubmissionSource FindSubmission(const std::string& argument) {
         if (whole.filename().empty()) {
             whole = whole.parent_path();
         }
-        found.name = whole.filename().string();
+        found.name = Utf8FromPath(whole.filename());
         return FromFolder(path, std::move(found));
     }
-    found.name = path.stem().string();
+    found.name = Utf8FromPath(path.stem());
     if (!fs::exists(status)) {
         found.problem = "il file o la cartella non esiste";
     } else if (!HasExtension(path, ".axx") && !HasExtension(path, ".exx")) {

@@ -10,8 +10,8 @@
 
 #include "core/hex_text.h"
 #include "core/machine_state.h"
-#include "image/image_loader.h"
 #include "core/text.h"
+#include "image/image_loader.h"
 
 namespace tarvix {
 
@@ -352,12 +352,12 @@ std::optional<Suite> ParseSuite(std::string_view text, const std::string& source
 std::optional<Suite> ReadSuite(const std::filesystem::path& path, std::string& error) {
     std::string text;
     if (!ReadFileBytes(path, text)) {
-        error = path.string() + ": impossibile leggere il file";
+        error = Utf8FromPath(path) + ": impossibile leggere il file";
         return std::nullopt;
     }
-    std::optional<Suite> suite = ParseSuite(text, path.string(), error);
+    std::optional<Suite> suite = ParseSuite(text, Utf8FromPath(path), error);
     if (suite && suite->title.empty()) {
-        suite->title = path.stem().string();
+        suite->title = Utf8FromPath(path.stem());
     }
     return suite;
 }

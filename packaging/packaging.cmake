@@ -5,6 +5,9 @@
 #                              grading/ a suite for tarvix-grade with three students' folders
 #   share/applications/        the menu entry
 #   share/icons/hicolor/       the icon
+if(CMAKE_CROSSCOMPILING)
+    return()  # the Windows programs are packed by scripts/tarvix.sh windows
+endif()
 include(GNUInstallDirs)
 
 set(TARVIX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarvix)

@@ -6,6 +6,8 @@
 #   bash scripts/tarvix.sh build   only build
 #   bash scripts/tarvix.sh headless  build the programs without the window and Qt, in
 #                                    build-headless/, and run every test that needs no window
+#   bash scripts/tarvix.sh windows   cross-build the Windows programs with MinGW-w64 into
+#                                    build-windows/tarvix-windows.zip and check them under wine
 #   bash scripts/tarvix.sh sanitize  build and run every test with AddressSanitizer and UBSan
 #   bash scripts/tarvix.sh package   build the Debian package (build/tarvix_*.deb)
 #   bash scripts/tarvix.sh package-check  build the package, install it with apt-get, use the
@@ -22,6 +24,7 @@ packages=(
     libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libcli11-dev libpodofo-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
+    g++-mingw-w64-x86-64-posix wine wine64 zip unzip
     fonts-dejavu-core poppler-utils file dpkg-dev
 )
 
@@ -97,6 +100,52 @@ test_headless() {
     (cd "$headless" && ctest --output-on-failure -j2 --timeout 600)
 }
 
+# The Windows programs: static executables that need only the system's DLLs, packed with the
+# examples and LEGGIMI.txt. Debian ships no pugixml source to compile in, so tarvix-grade.exe is
+# built only when TARVIX_PUGIXML_SOURCE names one (pugixml.cpp of Debian's version).
+windows="${TARVIX_WINDOWS_BUILD_DIR:-$here/build-windows}"
+build_windows() {
+    cmake -S "$here" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+        -DTARVIX_BUILD_GUI=OFF -DTARVIX_BUILD_TESTS=OFF -DTARVIX_BUILD_BENCH=OFF \
+        -DTARVIX_PUGIXML_SOURCE="${TARVIX_PUGIXML_SOURCE:-}"
+    cmake --build "$windows" -j2
+    local exe dll
+    for exe in "$windows"/bin/*.exe; do
+        for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}'); do
+            case "${dll,,}" in
+                kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ws2_32.dll) ;;
+                *)
+                    echo "$(basename "$exe") needs $dll, which Windows does not have" >&2
+                    return 1
+                    ;;
+            esac
+        done
+    done
+    local stage="$windows/zip/tarvix-windows"
+    rm -rf "$windows/zip" "$windows/tarvix-windows.zip"
+    mkdir -p "$stage/esempi"
+    for exe in "$windows"/bin/*.exe; do
+        x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$exe"
+    done
+    sed 's/$/\r/' "$here/packaging/windows/LEGGIMI.txt" >"$stage/LEGGIMI.txt"  # for Notepad
+    cp -r "$here"/examples/*.axx "$here"/examples/*.expected "$here"/examples/*.input \
+        "$here/examples/grading" "$stage/esempi/"
+    (cd "$windows/zip" && zip -q -r -X ../tarvix-windows.zip tarvix-windows)
+    ls -l "$windows/tarvix-windows.zip"
+}
+
+# The programs as a teacher gets them, out of the zip, against the headless build's.
+test_windows() {
+    build_windows
+    local unpacked="$windows/check/unpacked"
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && unzip -q "$windows/tarvix-windows.zip")
+    bash "$here/packaging/windows/check_windows.sh" "$headless/bin" \
+        "$unpacked/tarvix-windows" "$here" "$windows/check"
+}
+
 build_package() {
     build_all
     (cd "$build" && rm -f tarvix_*.deb && cpack -G DEB >/dev/null)
@@ -120,10 +169,15 @@ case "${1:-}" in
         # A test that hangs is killed and reported, never left to stop CI.
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
         test_headless
+        test_windows
         ;;
     headless)
         install_missing
         test_headless
+        ;;
+    windows)
+        install_missing
+        build_windows
         ;;
     build)
         install_missing
@@ -159,7 +213,7 @@ case "${1:-}" in
             bash "$here/packaging/check_fresh_machine.sh" "$deb"
         ;;
     *)
-        echo "usage: bash scripts/tarvix.sh start|test|headless|build|sanitize|package|package-check" >&2
+        echo "usage: bash scripts/tarvix.sh start|test|headless|windows|build|sanitize|package|package-check" >&2
         exit 1
         ;;
 esac

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/text.h"
 #include "grading/arguments.h"
 #include "grading/grader.h"
 #include "grading/report.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         return kGradeUsage;
     }
 
-    const std::optional<Suite> suite = ReadSuite(arguments->suitePath, error);
+    const std::optional<Suite> suite = ReadSuite(PathFromUtf8(arguments->suitePath), error);
     if (!suite) {
         std::cerr << "tarvix-grade: " << error << "\n";
         return kBadSuite;
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     const std::vector<SubmissionResult> results =
         GradeClass(*suite, arguments->submissions, options);
 
-    if (!WriteReports(arguments->reportFolder, *suite, results, error)) {
+    if (!WriteReports(PathFromUtf8(arguments->reportFolder), *suite, results, error)) {
         std::cerr << "tarvix-grade: " << error << "\n";
         return kReportsNotWritten;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "core/text.h"
 #include "image/image_loader.h"
 #include "runner/runner.h"
 
@@ -33,7 +34,7 @@ bool ReadInputText(const RunOptions& options, std::string& input) {
         std::ostringstream all;
         all << std::cin.rdbuf();
         input = all.str();
-    } else if (options.inputFile && !ReadFileBytes(*options.inputFile, input)) {
+    } else if (options.inputFile && !ReadFileBytes(PathFromUtf8(*options.inputFile), input)) {
         std::cerr << "tarvix-run: impossibile leggere il file di input " << *options.inputFile
                   << "\n";
         return false;

@@ -1,0 +1,16 @@
+# Debian's headers of a library for the Windows build, seen through a folder of their own:
+# /usr/include itself on the include path would put glibc's headers before MinGW's.
+function(tarvix_windows_headers target)
+    set(folder ${CMAKE_BINARY_DIR}/windows-include)
+    file(MAKE_DIRECTORY ${folder})
+    foreach(header IN LISTS ARGN)
+        if(NOT EXISTS /usr/include/${header})
+            message(FATAL_ERROR "/usr/include/${header} is missing: install the Debian package")
+        endif()
+        if(NOT EXISTS ${folder}/${header})
+            file(CREATE_LINK /usr/include/${header} ${folder}/${header} SYMBOLIC)
+        endif()
+    endforeach()
+    add_library(${target} INTERFACE IMPORTED)
+    set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${folder})
+endfunction()
