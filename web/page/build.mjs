@@ -2,6 +2,7 @@
 // the machine module from emscripten, the window's glyphs and font, the examples, the manual, a
 // web app manifest and a service worker that keeps all of it for offline use.
 //   node page/build.mjs --machine DIR --out DIR [--manual help.pdf]
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -46,7 +47,17 @@ copy(join(here, "tarvix.css"), "tarvix.css");
 for (const glyph of readdirSync(join(root, "resources/glyphs"))) {
   copy(join(root, "resources/glyphs", glyph), join("glyphs", glyph));
 }
-copy(join(root, "resources/fonts/DejaVuSansMono.ttf"), "fonts/DejaVuSansMono.ttf");
+// The window's fixed-pitch face cut to the characters the machine has (Latin-1) and a few marks:
+// a twentieth of the whole font (fonttools, from Debian).
+execFileSync("pyftsubset", [
+  join(root, "resources/fonts/DejaVuSansMono.ttf"),
+  "--unicodes=U+0020-007E,U+00A0-00FF,U+2022,U+2026,U+25B8,U+25CF",
+  "--layout-features=",
+  "--drop-tables+=FFTM",
+  "--flavor=woff2",
+  `--output-file=${join(out, "fonts/TarvixMono.woff2")}`,
+], { stdio: ["ignore", "ignore", "inherit"] });
+copy(join(root, "resources/fonts/LICENSE-DejaVu.txt"), "fonts/LICENSE-DejaVu.txt");
 const examples = readdirSync(join(root, "examples")).filter((name) => name.endsWith(".axx"));
 for (const example of examples) {
   copy(join(root, "examples", example), join("examples", example));
@@ -60,7 +71,7 @@ const files = [
   "tarvix.mjs",
   "tarvix.wasm",
   "manifest.webmanifest",
-  "fonts/DejaVuSansMono.ttf",
+  "fonts/TarvixMono.woff2",
   "examples/index.json",
   ...readdirSync(join(out, "glyphs")).map((glyph) => `glyphs/${glyph}`),
   ...examples.map((example) => `examples/${example}`),

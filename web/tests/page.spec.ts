@@ -121,3 +121,41 @@ test("F5 never reloads the page; the tool bar's hints are the window's", async (
     await expect(page.locator(`#${entry.name}`)).toHaveAttribute("title", entry.hint!);
   }
 });
+
+test("an example from the editor's menu, and a share link that opens the same source", async ({
+  page,
+  context,
+}) => {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await Ready(page);
+  await page.locator(".cm-content").click({ button: "right" });
+  await page.locator("#Esempi").hover();
+  await page.locator("#Esempio-ciao\\.axx").click();
+  await expect(page.locator("#StatusText")).toHaveText(" Filename: ciao.axx");
+  const source = readFileSync(join(examples, "ciao.axx"), "latin1").replace(/\r\n/g, "\n");
+  expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe(source);
+
+  await page.locator(".cm-content").click({ button: "right" });
+  await page.locator("#Condividi").click();
+  await expect(page.locator("#LaMsg")).toContainText("#sorgente=");
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  expect(link).toContain("#sorgente=");
+  await page.locator("#BitBtn1").click();
+
+  // A fresh page (no storage of its own) opened with the link.
+  const other = await context.newPage();
+  await other.goto(link);
+  await expect(other.locator("body")).toHaveAttribute("data-ready", "true");
+  expect(await other.evaluate(() => (window as any).MainForm.editor.Text)).toBe(source);
+  expect(new URL(other.url()).hash).toBe("");  // a reload does not bring it back
+  await other.keyboard.press("F5");
+  await expect(other.locator("#StatusRun")).toHaveText(/^In pausa a [0-9A-F]{4}$/);
+});
+
+test("a damaged share link says so and leaves the editor as it was", async ({ page }) => {
+  await Ready(page);
+  await page.goto("./#sorgente=AAAA");
+  await expect(page.locator("#LaMsg")).toContainText("non contiene un sorgente leggibile");
+  await page.locator("#BitBtn1").click();
+  expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe("");
+});

@@ -5,7 +5,9 @@ import { SourceEditor } from "./editor";
 import { EncodeSource, Latin1Text, SaveBytes } from "./files";
 import { ListingView } from "./listing";
 import { CreateMachine, type Machine, type RunStatusName } from "./machine";
+import { type MenuEntry, ShowMenu } from "./menu";
 import { RegisterPanel } from "./panel";
+import { SharedSource, ShareLink } from "./share";
 import { Texts } from "./texts";
 
 const kFullSpeedItem = 8;
@@ -75,6 +77,10 @@ class MainForm {
     this.editor.onChange = () => this.MemoChange();
     this.listing = new ListingView($("LBMemo"), machine);
     this.listing.onContextMenu = (x, y) => this.ShowListingMenu(x, y);
+    $("Memo").addEventListener("contextmenu", (event) => {
+      event.preventDefault();
+      void this.ShowEditorMenu(event.clientX, event.clientY);
+    });
     this.panel = new RegisterPanel($("RegisterPanel"), machine);
 
     this.memo1.addEventListener("input", () => (this.inputTyped = true));
@@ -92,11 +98,6 @@ class MainForm {
     $("OpenDialog1").addEventListener("change", () => this.OpenChosenFile());
     document.addEventListener("dragover", (event) => event.preventDefault());
     document.addEventListener("drop", (event) => this.DropFile(event));
-    document.addEventListener("mousedown", (event) => {
-      if (!$("PopupMenu1").contains(event.target as Node)) {
-        $("PopupMenu1").hidden = true;
-      }
-    });
 
     this.SetToolbarState("NoSource");
     this.listing.Reset();
@@ -370,7 +371,7 @@ class MainForm {
       this.SetModified(false);
       return true;
     } catch (error) {
-      await this.ShowError(`Il file non è stato salvato.\n\n${String(error)}`);
+      await this.ShowError(Texts.page.notSaved.replace("%1", String(error)));
       return false;
     }
   }
@@ -626,56 +627,110 @@ class MainForm {
   }
 
   private ShowListingMenu(x: number, y: number): void {
-    const menu = $("PopupMenu1");
-    menu.replaceChildren();
-    const item = (text: string, id: string, action: (() => void) | null, parent = menu) => {
-      const entry = document.createElement("div");
-      entry.setAttribute("role", "menuitem");
-      entry.id = id;
-      entry.tabIndex = -1;
-      entry.textContent = text;
-      if (action) {
-        entry.addEventListener("click", () => {
-          menu.hidden = true;
-          action();
-        });
-      }
-      parent.appendChild(entry);
-      return entry;
-    };
     const names = Texts.listingMenu;
-    const selected = this.listing.SelectedRow;
-    item(names.AggiungiSegnalibro1, "AggiungiSegnalibro1", () => {
-      this.bookmarks.push(selected);
-    });
-    const goTo = item(names.VaialSegnalibro1, "VaialSegnalibro1", null);
-    const sub = document.createElement("div");
-    sub.className = "menu submenu";
-    sub.hidden = true;
-    goTo.appendChild(sub);
-    goTo.addEventListener("mouseenter", () => (sub.hidden = this.bookmarks.length === 0));
-    goTo.addEventListener("mouseleave", () => (sub.hidden = true));
-    this.bookmarks.forEach((address, i) => {
-      const caption = (address >>> 0).toString(16).toUpperCase().padStart(4, "0");
-      const entry = item(caption, `Bookmark${i}`, null, sub);
-      entry.addEventListener("mouseenter", () => this.GoToAddress(address));
-      const remove = document.createElement("span");
-      remove.textContent = " \u00D7";
-      remove.title = "Delete";
-      remove.addEventListener("click", () => {
-        this.bookmarks.splice(i, 1);
-        menu.hidden = true;
-      });
-      entry.appendChild(remove);
-    });
-    item(names.Vaiallindirizzo1, "Vaiallindirizzo1", () => void this.Vaiallindirizzo1Click());
-    item(names.BreakPointToggle1, "BreakPointToggle1", () => {
-      this.machine.toggleBreakpoint(this.listing.SelectedRow);
-      this.listing.Redraw();
-    });
-    menu.style.left = `${x}px`;
-    menu.style.top = `${y}px`;
-    menu.hidden = false;
+    const bookmarks: MenuEntry[] = this.bookmarks.map((address, i) => ({
+      id: `Bookmark${i}`,
+      text: (address >>> 0).toString(16).toUpperCase().padStart(4, "0"),
+      // Pointing at the bookmark is its action: the listing moves.
+      hover: () => this.GoToAddress(address),
+      sub: [{ text: "Delete", action: () => this.bookmarks.splice(i, 1) }],
+    }));
+    ShowMenu(x, y, [
+      {
+        id: "AggiungiSegnalibro1",
+        text: names.AggiungiSegnalibro1,
+        action: () => this.bookmarks.push(this.listing.SelectedRow),
+      },
+      { id: "VaialSegnalibro1", text: names.VaialSegnalibro1, sub: bookmarks },
+      {
+        id: "Vaiallindirizzo1",
+        text: names.Vaiallindirizzo1,
+        action: () => void this.Vaiallindirizzo1Click(),
+      },
+      {
+        id: "BreakPointToggle1",
+        text: names.BreakPointToggle1,
+        action: () => this.BreakPointToggle1Click(),
+      },
+    ]);
+  }
+
+  BreakPointToggle1Click(): void {
+    this.machine.toggleBreakpoint(this.listing.SelectedRow);
+    this.listing.Redraw();
+  }
+
+  // The editor's menu: the window's two entries, then the page's examples and share link.
+  private async ShowEditorMenu(x: number, y: number): Promise<void> {
+    let examples: string[] = [];
+    try {
+      examples = await (await fetch("examples/index.json")).json();
+    } catch {
+      examples = [];
+    }
+    ShowMenu(x, y, [
+      {
+        id: "Salvaconnome1",
+        text: Texts.editorMenu.Salvaconnome1,
+        keys: "Ctrl+Shift+S",
+        action: () => void this.Salvaconnome1Click(),
+      },
+      { text: "-" },
+      {
+        id: "Esempi",
+        text: Texts.page.examples,
+        sub: examples.map((name) => ({
+          id: `Esempio-${name}`,
+          text: name,
+          action: () => void this.OpenExample(name),
+        })),
+      },
+      { id: "Condividi", text: Texts.page.share, action: () => void this.CopyShareLink() },
+    ]);
+  }
+
+  private async OpenExample(name: string): Promise<void> {
+    if (!(await this.MaybeSave())) {
+      return;
+    }
+    const response = await fetch(`examples/${encodeURIComponent(name)}`);
+    if (!response.ok) {
+      await this.ShowError(`${name}: ${response.status} ${response.statusText}`);
+      return;
+    }
+    this.TBPauseClick();
+    this.LoadText(Latin1Text(new Uint8Array(await response.arrayBuffer())), name, null);
+  }
+
+  private async CopyShareLink(): Promise<void> {
+    const link = await ShareLink(this.editor.Text, location.href);
+    let copied = true;
+    try {
+      await navigator.clipboard.writeText(link);
+    } catch {
+      copied = false;
+    }
+    const text = copied ? Texts.page.shareCopied : Texts.page.shareShown;
+    await ShowMessage("warning", Texts.messages.warning, text.replace("%1", link), false);
+  }
+
+  // A source in the page's address, as a share link brings it: loaded as a new text, and the
+  // address cleared so that a reload does not bring it back over the student's edits.
+  async OpenSharedSource(): Promise<void> {
+    if (!location.hash) {
+      return;
+    }
+    const source = await SharedSource(location.hash);
+    history.replaceState(null, "", location.pathname + location.search);
+    if (source === null) {
+      await this.ShowError(Texts.page.shareBroken);
+      return;
+    }
+    if (!(await this.MaybeSave())) {
+      return;
+    }
+    this.LoadText(source, "", null);
+    this.SetModified(true);
   }
 
   private async Vaiallindirizzo1Click(): Promise<void> {
@@ -733,6 +788,8 @@ async function Start(): Promise<void> {
   const form = new MainForm(machine);
   (window as unknown as { MainForm: MainForm }).MainForm = form;
   await form.OfferRecovery();
+  await form.OpenSharedSource();
+  window.addEventListener("hashchange", () => void form.OpenSharedSource());
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     navigator.serviceWorker.register("sw.js").catch(() => {});
   }

@@ -1,0 +1,89 @@
+// A context menu as the window's pop-up menus: entries, sub-menus that open on pointing, closed by
+// a choice, Escape or a click elsewhere.
+export interface MenuEntry {
+  id?: string;
+  text: string;
+  keys?: string;
+  action?: () => void;
+  // Called when the entry is pointed at (a bookmark moves the listing).
+  hover?: () => void;
+  sub?: MenuEntry[];
+  disabled?: boolean;
+}
+
+const root = () => document.getElementById("PopupMenu1") as HTMLElement;
+
+export function CloseMenu(): void {
+  root().hidden = true;
+}
+
+function Fill(parent: HTMLElement, entries: MenuEntry[]): void {
+  for (const entry of entries) {
+    if (entry.text === "-") {
+      const line = document.createElement("hr");
+      parent.appendChild(line);
+      continue;
+    }
+    const item = document.createElement("div");
+    item.setAttribute("role", "menuitem");
+    if (entry.id) {
+      item.id = entry.id;
+    }
+    item.tabIndex = -1;
+    const label = document.createElement("span");
+    label.textContent = entry.text;
+    item.appendChild(label);
+    if (entry.keys) {
+      const keys = document.createElement("span");
+      keys.className = "keys";
+      keys.textContent = entry.keys;
+      item.appendChild(keys);
+    }
+    if (entry.disabled) {
+      item.setAttribute("aria-disabled", "true");
+    }
+    if (entry.sub) {
+      item.classList.add("has-sub");
+      const sub = document.createElement("div");
+      sub.className = "menu submenu";
+      sub.setAttribute("role", "menu");
+      sub.hidden = true;
+      Fill(sub, entry.sub);
+      item.appendChild(sub);
+      item.addEventListener("mouseenter", () => (sub.hidden = entry.sub!.length === 0));
+      item.addEventListener("mouseleave", () => (sub.hidden = true));
+    }
+    item.addEventListener("mouseenter", () => entry.hover?.());
+    item.addEventListener("click", (event) => {
+      event.stopPropagation();
+      if (entry.action && !entry.disabled) {
+        CloseMenu();
+        entry.action();
+      }
+    });
+    parent.appendChild(item);
+  }
+}
+
+export function ShowMenu(x: number, y: number, entries: MenuEntry[]): void {
+  const menu = root();
+  menu.replaceChildren();
+  Fill(menu, entries);
+  menu.hidden = false;
+  // Kept inside the page.
+  const width = menu.offsetWidth;
+  const height = menu.offsetHeight;
+  menu.style.left = `${Math.max(0, Math.min(x, innerWidth - width))}px`;
+  menu.style.top = `${Math.max(0, Math.min(y, innerHeight - height))}px`;
+}
+
+document.addEventListener("mousedown", (event) => {
+  if (!root().contains(event.target as Node)) {
+    CloseMenu();
+  }
+});
+document.addEventListener("keydown", (event) => {
+  if (event.key === "Escape" && !root().hidden) {
+    CloseMenu();
+  }
+});
