@@ -4,6 +4,9 @@
 #   bash scripts/tarvix.sh start   build what the environment needs and start it
 #   bash scripts/tarvix.sh test    build and run every test
 #   bash scripts/tarvix.sh build   only build
+#   bash scripts/tarvix.sh web [--port N]  build the page in the browser (build/web) and serve
+#                                          it on http://127.0.0.1:8080/
+#   bash scripts/tarvix.sh web-test  build the page and run its browser tests
 #   bash scripts/tarvix.sh headless  build the programs without the window and Qt, in
 #                                    build-headless/, and run every test that needs no window
 #   bash scripts/tarvix.sh windows   cross-build the Windows programs with MinGW-w64 into
@@ -87,6 +90,53 @@ build_environment() {
 
 # The command-line programs as a course server without a desktop builds them. Qt is hidden from
 # CMake, so that nothing can find it by accident; a Qt path on any compile line fails the build.
+# The page in the browser: the machine compiled by Debian's emscripten, the page's script bundled
+# by esbuild from the npm packages the lock file pins, the fixed-pitch face cut by fonttools,
+# tested with Playwright in Debian's chromium.
+web_packages=(emscripten chromium python3 fonttools python3-brotli)
+web_machine="${TARVIX_WEB_MACHINE_DIR:-$here/build/web-machine}"
+web_out="${TARVIX_WEB_DIR:-$here/build/web}"
+
+install_web_tools() {
+    local missing=()
+    for p in "${web_packages[@]}"; do
+        installed "$p" || missing+=("$p")
+    done
+    command -v npm >/dev/null || missing+=(nodejs npm)
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            -o DPkg::Lock::Timeout=300 "${missing[@]}"
+    fi
+    # npm ci only when the lock changed since the last install.
+    if [ ! -f "$here/web/node_modules/.package-lock.json" ] ||
+        [ "$here/web/package-lock.json" -nt "$here/web/node_modules/.package-lock.json" ]; then
+        (cd "$here/web" && npm ci --no-audit --no-fund)
+    fi
+}
+
+build_web() {
+    # Debian's emscripten finds its node modules there; its library cache is built on first use,
+    # where the user may write.
+    export NODE_PATH=/usr/share/nodejs
+    if [ ! -w /usr/share/emscripten/cache ]; then
+        export EM_CACHE="$here/build/emscripten-cache"
+    fi
+    emcmake cmake -S "$here" -B "$web_machine" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTARVIX_WEB=ON >/dev/null
+    cmake --build "$web_machine" -j2
+    local manual=()
+    if [ -f "$build/bin/help.pdf" ]; then
+        manual=(--manual "$build/bin/help.pdf")
+    fi
+    (cd "$here/web" && npx tsc --noEmit -p page &&
+        node page/build.mjs --machine "$web_machine/web" --out "$web_out" "${manual[@]}")
+}
+
+test_web() {
+    (cd "$here/web" && TARVIX_WEB_DIR="$web_out" npx playwright test -c tests/playwright.config.ts)
+}
+
 headless="${TARVIX_HEADLESS_BUILD_DIR:-$here/build-headless}"
 test_headless() {
     cmake -S "$here" -B "$headless" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -170,6 +220,27 @@ case "${1:-}" in
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
         test_headless
         test_windows
+        install_web_tools
+        build_web
+        test_web
+        ;;
+    web-test)
+        # The page alone: built and tested (the manual is taken from the build when it is there).
+        install_web_tools
+        build_web
+        test_web
+        ;;
+    web)
+        install_missing
+        install_web_tools
+        build_all
+        build_web
+        port=8080
+        if [ "${2:-}" = "--port" ] && [ -n "${3:-}" ]; then
+            port="$3"
+        fi
+        echo "Tarvix nel browser: http://127.0.0.1:$port/ (Ctrl+C per fermare)"
+        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web_out"
         ;;
     headless)
         install_missing
@@ -213,7 +284,7 @@ case "${1:-}" in
             bash "$here/packaging/check_fresh_machine.sh" "$deb"
         ;;
     *)
-        echo "usage: bash scripts/tarvix.sh start|test|headless|windows|build|sanitize|package|package-check" >&2
+        echo "usage: bash scripts/tarvix.sh start|test|headless|windows|build|web|web-test|sanitize|package|package-check" >&2
         exit 1
         ;;
 esac

@@ -105,6 +105,18 @@ public:
         return answer;
     }
 
+    // An image made elsewhere (an .exx file): loaded as the window loads one, without a source.
+    val LoadImage(const std::string& image) {
+        const LoadResult loaded = m_session.LoadText(ToMachine(image));
+        m_lineOfAddress.clear();
+        m_changedAll = true;
+        val answer = val::object();
+        answer.set("ok", loaded.Ok());
+        answer.set("message", ToPage(loaded.message));
+        answer.set("line", static_cast<double>(loaded.line));
+        return answer;
+    }
+
     // The source line that produced the instruction at PC, 1-based; 0 when none did.
     int ExecutionLine() const {
         return m_state.PC < m_lineOfAddress.size() ? m_lineOfAddress[m_state.PC] : 0;
@@ -190,18 +202,19 @@ public:
     std::string Row(int address) const {
         return ToPage(m_session.Listing().DisplayText(static_cast<std::uint16_t>(address), m_state));
     }
-    // Rows rebuilt since the last call, or -1 first when every row may have changed.
+    // The rows rebuilt since the last call as [first, last]; [-1] when the rows were replaced
+    // (a load or a close); [] when none changed. A page redraws those of them in view.
     val ChangedRows() {
         val rows = val::array();
         if (m_changedAll) {
             rows.call<void>("push", -1);
-        } else {
-            for (int row : m_changed) {
-                rows.call<void>("push", row);
-            }
+        } else if (m_firstChanged <= m_lastChanged) {
+            rows.call<void>("push", m_firstChanged);
+            rows.call<void>("push", m_lastChanged);
         }
-        m_changed.clear();
         m_changedAll = false;
+        m_firstChanged = MemoryListing::kRows;
+        m_lastChanged = -1;
         return rows;
     }
 
@@ -270,13 +283,12 @@ private:
     }
 
     void RowRebuilt(std::uint16_t address) override {
-        if (!m_changedAll) {
-            m_changed.push_back(address);
-            if (m_changed.size() > 4096) {
-                m_changed.clear();
-                m_changedAll = true;
-            }
-        }
+        m_firstChanged = std::min<int>(m_firstChanged, address);
+        m_lastChanged = std::max<int>(m_lastChanged, address);
+    }
+    void RowRangeRebuilt(std::uint16_t first, std::uint16_t last) override {
+        m_firstChanged = std::min<int>(m_firstChanged, first);
+        m_lastChanged = std::max<int>(m_lastChanged, last);
     }
     void RowsReplaced() override { m_changedAll = true; }
 
@@ -284,7 +296,8 @@ private:
     MachineSession m_session{m_state};
     LastShownValues m_last;
     PanelContent m_content;
-    std::vector<int> m_changed;
+    int m_firstChanged = MemoryListing::kRows;
+    int m_lastChanged = -1;
     std::vector<int> m_lineOfAddress;
     bool m_changedAll = true;
     bool m_haltedInCommand = false;
@@ -297,6 +310,7 @@ EMSCRIPTEN_BINDINGS(tarvix) {
     emscripten::class_<WebMachine>("Machine")
         .constructor<>()
         .function("compile", &WebMachine::Compile)
+        .function("loadImage", &WebMachine::LoadImage)
         .function("step", &WebMachine::Step)
         .function("stepBack", &WebMachine::StepBack)
         .function("canStepBack", &WebMachine::CanStepBack)

@@ -55,17 +55,19 @@ export class ListingView {
     this.Draw();
   }
 
-  // The rows the machine rebuilt since the last refresh.
+  // The rows in view that the machine rebuilt since the last refresh.
   Refresh(): void {
     const changed = this.machine.changedRows();
-    if (changed.length > 0 && changed[0] === -1) {
+    if (changed.length === 1) {
       this.Reset();
       return;
     }
-    for (const row of changed) {
-      const element = this.shown.get(row);
-      if (element) {
-        this.Fill(element, row);
+    if (changed.length === 2) {
+      const [first, last] = changed;
+      for (const [row, element] of this.shown) {
+        if (row >= first && row <= last) {
+          this.Fill(element, row);
+        }
       }
     }
   }

@@ -27,6 +27,7 @@ export type RunStatusName = "none" | "running" | "paused" | "breakpoint" | "halt
 
 export interface Machine {
   compile(source: string): Compiled;
+  loadImage(image: string): { ok: boolean; message: string; line: number };
   step(): void;
   stepBack(): boolean;
   canStepBack(): boolean;
@@ -43,6 +44,7 @@ export interface Machine {
   forgetChanges(): void;
   rowCount(): number;
   row(address: number): string;
+  // [first, last] rebuilt since the last call, [-1] when all rows were replaced, [] for none.
   changedRows(): number[];
   toggleBreakpoint(address: number): void;
   isBreakpoint(address: number): boolean;

@@ -11,7 +11,9 @@ import { SharedSource, ShareLink } from "./share";
 import { Texts } from "./texts";
 
 const kFullSpeedItem = 8;
-const kFullSpeedSliceMs = 15;
+// Longer than the window's 15 ms: the browser draws a frame between two slices (about 4 ms here),
+// which at 15 ms took a fifth of the run; at 30 ms a pause still answers within a blink.
+const kFullSpeedSliceMs = 30;
 const kStorageKey = "tarvix.source";
 
 type ToolbarState = "NoSource" | "Editing" | "Runnable";
@@ -793,6 +795,8 @@ async function Start(): Promise<void> {
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     navigator.serviceWorker.register("sw.js").catch(() => {});
   }
+  // From the start of the navigation, for the benchmark.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "true";
 }
 
