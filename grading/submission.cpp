@@ -29,7 +29,15 @@ std::string JoinNames(const std::vector<fs::path>& paths) {
     return names;
 }
 
-SubmissionSource FromFolder(const fs::path& folder, SubmissionSource found) {
+// The folder as it was typed and the file's name, joined with "/", which every system takes: a
+// program found in a folder is then named alike in the reports on Linux and on Windows.
+std::string InFolder(const std::string& folder, const fs::path& file) {
+    const bool separated = !PathFromUtf8(folder).has_filename();
+    return folder + (separated ? "" : "/") + Utf8FromPath(file.filename());
+}
+
+SubmissionSource FromFolder(const std::string& argument, SubmissionSource found) {
+    const fs::path folder = PathFromUtf8(argument);
     std::vector<fs::path> sources;
     std::vector<fs::path> images;
     std::error_code error;
@@ -51,7 +59,7 @@ SubmissionSource FromFolder(const fs::path& folder, SubmissionSource found) {
     std::sort(sources.begin(), sources.end());
     std::sort(images.begin(), images.end());
     if (sources.size() == 1 || (sources.empty() && images.size() == 1)) {
-        found.program = Utf8FromPath((sources.empty() ? images : sources).front());
+        found.program = InFolder(argument, (sources.empty() ? images : sources).front());
     } else if (sources.size() > 1) {
         found.problem = "la cartella contiene più di un sorgente .axx (" + JoinNames(sources) +
                         "): non si sa quale correggere";
@@ -78,7 +86,7 @@ SubmissionSource FindSubmission(const std::string& argument) {
             whole = whole.parent_path();
         }
         found.name = Utf8FromPath(whole.filename());
-        return FromFolder(path, std::move(found));
+        return FromFolder(argument, std::move(found));
     }
     found.name = Utf8FromPath(path.stem());
     if (!fs::exists(status)) {

@@ -4,6 +4,7 @@
 
 #include "grading/grader.h"
 #include "grading/report.h"
+#include "grading/submission.h"
 #include "grading/tests/grade_test_support.h"
 #include "runner/runner.h"
 
@@ -171,6 +172,21 @@ protected:
 
     std::vector<std::string> s_arguments;
 };
+
+// A folder's program is named from the folder as typed, joined with "/", so that the reports
+// name it alike on every system; the folder's own name is the submission's.
+TEST(SubmissionTest, AFolderNamesItsProgramAsTyped) {
+    const std::string folder =
+        std::filesystem::path(TestFile("Nicolò De Luca/es 1.axx", kEchoSumSource))
+            .parent_path()
+            .string();
+    for (const std::string& typed : {folder, folder + "/"}) {
+        const SubmissionSource found = FindSubmission(typed);
+        EXPECT_EQ(found.name, "Nicolò De Luca") << typed;
+        EXPECT_EQ(found.program, folder + "/es 1.axx") << typed;
+        EXPECT_EQ(found.problem, "") << typed;
+    }
+}
 
 TEST_F(ClassTest, HostileSubmissionsAreReportedNotFatal) {
     const std::vector<SubmissionResult> results = GradeClass(ClassSuite(), s_arguments, {});
