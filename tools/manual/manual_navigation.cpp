@@ -13,7 +13,7 @@ namespace pdf = PoDoFo;
 
 // PoDoFo 0.10 changed most of the calls used here (0.9 has known security faults, and
 // distributions are moving on); the differences stay in this block.
-#if PODOFO_VERSION_MAJOR > 0 || PODOFO_VERSION_MINOR >= 10
+#if PODOFO_VERSION_MINOR >= 10
 using Destination = std::shared_ptr<pdf::PdfDestination>;
 
 void QuietLog() {
@@ -37,10 +37,8 @@ pdf::PdfRect PageBox(const pdf::PdfPage& page) {
     return page.GetRect();
 }
 
-Destination At(pdf::PdfMemDocument& document, pdf::PdfPage& page, double top) {
-    Destination destination(document.CreateDestination());
-    destination->SetDestination(page, 0, top, 0);
-    return destination;
+Destination At(pdf::PdfMemDocument&, pdf::PdfPage& page, double top) {
+    return std::make_shared<pdf::PdfDestination>(page, 0.0, top, 0.0);
 }
 
 pdf::PdfOutlineItem* OutlineRoot(pdf::PdfMemDocument& document) {
