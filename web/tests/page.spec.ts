@@ -159,3 +159,21 @@ test("a damaged share link says so and leaves the editor as it was", async ({ pa
   await page.locator("#BitBtn1").click();
   expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe("");
 });
+
+// The picture of the manual's chapter on the page: an example compiled and stepped, input typed.
+// Written to docs/images when TARVIX_WEB_SCREENSHOTS names that folder.
+test("the page as the manual shows it", async ({ page }) => {
+  await Ready(page);
+  await OpenExample(page, "eco.axx");
+  await page.keyboard.press("F5");
+  await page.locator("#Memo1").fill("ciao mondo");
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press("F8");
+  }
+  await expect(page.locator("#Memo2")).toHaveValue("ci");
+  const folder = process.env.TARVIX_WEB_SCREENSHOTS;
+  const shot = await page.screenshot({
+    path: folder ? join(folder, "browser.png") : test.info().outputPath("browser.png"),
+  });
+  expect(shot.length).toBeGreaterThan(10_000);
+});
