@@ -177,3 +177,62 @@ test("the page as the manual shows it", async ({ page }) => {
   });
   expect(shot.length).toBeGreaterThan(10_000);
 });
+
+test("pause answers at once at Massima; find, go to line, About and the manual", async ({
+  page,
+  context,
+}) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("CICLO:  INC R1\nBR CICLO\n");
+  await page.keyboard.press("F5");
+  await page.keyboard.press("F9");
+  await page.locator("#ComboBox1").selectOption("Massima");
+  await expect(page.locator("#StatusRun")).toHaveText("In esecuzione");
+  await page.waitForTimeout(300);  // let it run
+  await page.locator("#TBPause").click();
+  await expect(page.locator("#StatusRun")).toHaveText(/^In pausa a 000[02]$/);
+  expect(await page.evaluate(() => (window as any).MainForm.machine.executed())).toBeGreaterThan(
+    100_000,
+  );
+
+  await page.locator("#TabSheet1Tab").click();
+  await page.locator(".cm-content").click();
+  await page.keyboard.press("Control+g");
+  await page.keyboard.type("2");
+  await page.keyboard.press("Enter");
+  expect(await page.evaluate(() => {
+    const view = (window as any).MainForm.editor.view;
+    return view.state.doc.lineAt(view.state.selection.main.head).number;
+  })).toBe(2);
+  await page.keyboard.press("Control+f");
+  await expect(page.locator(".cm-search input[name=search]")).toBeFocused();
+  await page.keyboard.press("Escape");
+
+  await page.locator("#ToolButton1").click();
+  await expect(page.locator("#About")).toBeVisible();
+  await expect(page.locator("#AboutLabel6")).toHaveAttribute("href", "mailto:tarvix@example.org");
+  await page.locator("#AboutBitBtn1").click();
+  await expect(page.locator("#About")).toBeHidden();
+
+  const manual = context.waitForEvent("page");
+  await page.locator("#ToolButton4").click();
+  expect((await manual).url()).toMatch(/help\.pdf$/);
+});
+
+test("offline after the first visit", async ({ page, context }) => {
+  await Ready(page);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+  });
+  await page.reload();  // now under the worker's control
+  await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+  await context.setOffline(true);
+  await page.reload();
+  await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+  await page.locator(".cm-content").click({ button: "right" });
+  await page.locator("#Esempi").hover();
+  await page.locator("#Esempio-eco\\.axx").click();
+  await page.keyboard.press("F5");
+  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0000");
+});

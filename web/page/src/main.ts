@@ -27,6 +27,14 @@ function Lines(text: string): string {
   return text.replace(/\n\r/g, "\n");
 }
 
+// A dialog's button as the window's: its glyph, then its text.
+function Labelled(button: HTMLElement, glyph: "ok" | "cancel", text: string): void {
+  const image = document.createElement("img");
+  image.src = `glyphs/${glyph}.svg`;
+  image.alt = "";
+  button.replaceChildren(image, text);
+}
+
 // The answer of a message box: ok or not.
 function ShowMessage(sign: "warning" | "stop", title: string, body: string, ask: boolean) {
   const dialog = $("DlgMsg") as HTMLDialogElement;
@@ -34,8 +42,8 @@ function ShowMessage(sign: "warning" | "stop", title: string, body: string, ask:
     sign === "stop" ? "glyphs/sign-stop.svg" : "glyphs/sign-warning.svg";
   $("MsgTitle").textContent = Lines(title).trim();
   $("LaMsg").textContent = Lines(body);
-  $("BitBtn1").textContent = Texts.DlgMsg.BitBtn1;
-  $("BitBtn2").textContent = Texts.DlgMsg.BitBtn2;
+  Labelled($("BitBtn1"), "ok", Texts.DlgMsg.BitBtn1);
+  Labelled($("BitBtn2"), "cancel", Texts.DlgMsg.BitBtn2);
   $("BitBtn2").hidden = !ask;
   dialog.returnValue = "";
   dialog.showModal();
@@ -739,8 +747,8 @@ class MainForm {
     const dialog = $("AddrInput") as HTMLDialogElement;
     const edit = $("AddrEdit") as HTMLInputElement;
     $("AddrLabel").textContent = Texts.AddrInput.Label1;
-    $("AddrOk").textContent = Texts.AddrInput.BitBtn1;
-    $("AddrCancel").textContent = Texts.AddrInput.BitBtn2;
+    Labelled($("AddrOk"), "ok", Texts.AddrInput.BitBtn1);
+    Labelled($("AddrCancel"), "cancel", Texts.AddrInput.BitBtn2);
     edit.value = "";
     dialog.returnValue = "";
     dialog.showModal();
@@ -766,18 +774,25 @@ class MainForm {
 
   async ToolButton1Click(): Promise<void> {
     const about = Texts.About;
-    await ShowMessage(
-      "warning",
-      about.title,
-      [
-        about.Label1,
-        `${about.Label7} ${about.Label6}    ${about.Label8} ${about.Label2}`,
-        about.Label3,
-        about.Label4,
-        about.Label5,
-      ].join("\n\n"),
-      false,
-    );
+    const dialog = $("About") as HTMLDialogElement;
+    $("AboutLabel1").textContent = about.Label1;
+    $("AboutLabel7").textContent = about.Label7;
+    $("AboutLabel8").textContent = about.Label8;
+    $("AboutLabel3").textContent = about.Label3;
+    $("AboutLabel4").textContent = about.Label4;
+    const link = (id: string, text: string, href: string) => {
+      const anchor = $(id) as HTMLAnchorElement;
+      anchor.textContent = text;
+      anchor.href = href;
+    };
+    link("AboutLabel6", about.Label6, `mailto:${about.Label6}`);
+    link("AboutLabel2", about.Label2, about.Label2);
+    link("AboutLabel5", about.Label5, about.Label5);
+    const button = $("AboutBitBtn1");
+    Labelled(button, "ok", about.BitBtn1);
+    dialog.showModal();
+    button.focus();
+    await new Promise((closed) => dialog.addEventListener("close", closed, { once: true }));
   }
 
   ToolButton4Click(): void {
