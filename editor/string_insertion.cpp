@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
+#include "editor/byte_directives.h"
 #include "editor/source_file.h"
 
 namespace tarvix {
 
 QString ByteDirectiveBlock(const QString& text, bool terminator) {
-    QString block;
+    std::string latin1;
+    latin1.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
-        block +=
-            QStringLiteral("\t\tBYTE\t%1\r\n")
-                .arg(QString::number(c.unicode() & 0xFF, 16).toUpper().rightJustified(3, u'0'));
+        latin1 += static_cast<char>(c.unicode() & 0xFF);
     }
-    if (terminator) {
-        block += QStringLiteral("\t\tBYTE\t00\r\n");
-    }
-    return block;
+    const std::string block = ByteDirectiveBlock(latin1, terminator);
+    return QString::fromLatin1(block.data(), static_cast<qsizetype>(block.size()));
 }
 
 StringInsertion InsertByteBlock(const QString& editorText, int selectionStart, const QString& text,

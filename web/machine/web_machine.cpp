@@ -15,6 +15,7 @@
 #include "core/machine_state.h"
 #include "core/text.h"
 #include "display/panel_state.h"
+#include "editor/byte_directives.h"
 #include "editor/source_alignment.h"
 #include "editor/source_tokens.h"
 #include "image/image_loader.h"
@@ -120,6 +121,19 @@ public:
     // The source line that produced the instruction at PC, 1-based; 0 when none did.
     int ExecutionLine() const {
         return m_state.PC < m_lineOfAddress.size() ? m_lineOfAddress[m_state.PC] : 0;
+    }
+
+    // A string as one byte directive per character, lines ending in '\n' as the editor's do; the
+    // page checks first that every character has a byte.
+    std::string ByteDirectives(const std::string& text, bool terminator) const {
+        std::string block = ByteDirectiveBlock(ToMachine(text), terminator);
+        std::string lines;
+        for (const char c : block) {
+            if (c != '\r') {
+                lines += c;
+            }
+        }
+        return ToPage(lines);
     }
 
     // The coloured pieces of one source line as kind, start, length triples; kinds in the order
@@ -334,5 +348,6 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("setTypedOutput", &WebMachine::SetTypedOutput)
         .function("takeBufferChanges", &WebMachine::TakeBufferChanges)
         .function("executionLine", &WebMachine::ExecutionLine)
-        .function("tokens", &WebMachine::Tokens);
+        .function("tokens", &WebMachine::Tokens)
+        .function("byteDirectives", &WebMachine::ByteDirectives);
 }

@@ -236,3 +236,32 @@ test("offline after the first visit", async ({ page, context }) => {
   await page.keyboard.press("F5");
   await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0000");
 });
+
+test("a string inserted as bytes before the selection, and one the machine cannot hold", async ({
+  page,
+}) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("X:\nHALT");
+  // "HALT" selected: the block goes before it, and it stays.
+  await page.evaluate(() =>
+    (window as any).MainForm.editor.view.dispatch({ selection: { anchor: 3, head: 7 } }),
+  );
+  await page.locator(".cm-content").click({ button: "right" });
+  await page.locator("#Inseriscistringacomebyte1").click();
+  await expect(page.locator("#InputStringa")).toBeVisible();
+  await page.locator("#StringEdit1").fill("Aè");
+  await page.locator("#CheckBox1").check();
+  await page.locator("#StringOk").click();
+  expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe(
+    "X:\n\t\tBYTE\t041\n\t\tBYTE\t0E8\n\t\tBYTE\t00\nHALT",
+  );
+
+  await page.locator(".cm-content").click({ button: "right" });
+  await page.locator("#Inseriscistringacomebyte1").click();
+  await page.locator("#StringEdit1").fill("5€");
+  await page.locator("#StringOk").click();
+  await expect(page.locator("#LaMsg")).toHaveText(
+    'Il carattere "€" (U+20AC) non ha un codice a 8 bit: la stringa non è stata inserita.',
+  );
+});

@@ -20,6 +20,8 @@
 #include <QWindow>
 
 #include "display/register_panel.h"
+#include "editor/source_file.h"
+#include "editor/string_insertion.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -113,14 +115,14 @@ private slots:
             }
         }
         // The dialogs' captions and buttons.
-        for (const char* dialog : {"DlgMsg", "AddrInput", "About"}) {
+        for (const char* dialog : {"DlgMsg", "AddrInput", "InputStringa", "About"}) {
             const QJsonObject texts = table[dialog].toObject();
             auto* window = f.findChild<QDialog*>(dialog);
             QVERIFY2(window != nullptr, dialog);
             for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
                 if (entry.key() == "title") {
                     QCOMPARE(window->windowTitle(), entry.value().toString());
-                } else if (auto* button = window->findChild<QPushButton*>(entry.key())) {
+                } else if (auto* button = window->findChild<QAbstractButton*>(entry.key())) {
                     QCOMPARE(button->text(), entry.value().toString());
                 } else {
                     auto* label = window->findChild<QLabel*>(entry.key());
@@ -130,6 +132,13 @@ private slots:
                 }
             }
         }
+        // Messages the page builds from the same templates.
+        const QJsonObject messages = table["messages"].toObject();
+        const QString euro = messages["characterName"].toString().arg(QStringLiteral("€"), "20AC");
+        QCOMPARE(InsertByteBlock("x", 0, QStringLiteral("5€"), false).message,
+                 messages["stringNotEightBit"].toString().arg(euro));
+        QCOMPARE(SourceFromEditorText(QStringLiteral("A\nB€")).message,
+                 messages["sourceNotEightBit"].toString().arg(euro, "2"));
     }
 
     void startUpState() {

@@ -185,6 +185,17 @@ export class SourceEditor {
     this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: text } });
   }
 
+  // Text put at from with nothing replaced, the caret after it, as one edit to undo.
+  InsertAt(from: number, text: string): void {
+    const at = Math.min(Math.max(from, 0), this.view.state.doc.length);
+    this.view.dispatch({
+      changes: { from: at, insert: text },
+      selection: EditorSelection.cursor(at + text.length),
+      scrollIntoView: true,
+    });
+    this.view.focus();
+  }
+
   SetErrorMarks(errors: AssemblyError[]): void {
     this.view.dispatch({ effects: setErrors.of(errors) });
   }

@@ -1,4 +1,21 @@
 // Sources as the window keeps them: 8-bit text (Latin-1), lines ending in CR LF on disk.
+import { Texts } from "./texts";
+
+// A character as the window's messages name it: itself and its code point.
+export function CharacterName(character: string): string {
+  const code = (character.codePointAt(0) ?? 0).toString(16).toUpperCase().padStart(4, "0");
+  return Texts.messages.characterName.replace("%1", character).replace("%2", code);
+}
+
+// The first character of text without a byte in Latin-1, if any.
+export function FirstBeyondEightBits(text: string): string | null {
+  for (const character of text) {
+    if ((character.codePointAt(0) ?? 0) > 0xff) {
+      return character;
+    }
+  }
+  return null;
+}
 
 // Bytes to text one byte a character (TextDecoder's "latin1" is windows-1252, which would turn
 // 0x80-0x9F into other characters).
@@ -20,17 +37,13 @@ export interface Encoded {
 export function EncodeSource(text: string): Encoded {
   const lines = text.split("\n");
   for (let l = 0; l < lines.length; ++l) {
-    for (const character of lines[l]) {
-      const code = character.codePointAt(0) ?? 0;
-      if (code > 0xff) {
-        const hex = code.toString(16).toUpperCase().padStart(4, "0");
-        return {
-          message:
-            `Il carattere "${character}" (U+${hex}) alla riga ${l + 1} non esiste nel codice a 8 bit ` +
-            "dei file sorgente (Latin-1).\n\nIl file non è stato salvato: sostituire il carattere " +
-            "e salvare di nuovo.",
-        };
-      }
+    const bad = FirstBeyondEightBits(lines[l]);
+    if (bad !== null) {
+      return {
+        message: Texts.messages.sourceNotEightBit
+          .replace("%1", CharacterName(bad))
+          .replace("%2", String(l + 1)),
+      };
     }
   }
   const crlf = lines.join("\r\n");

@@ -55,6 +55,8 @@ export interface Machine {
   executionLine(): number;
   // The coloured pieces of a source line: kind, start, length, kind, ...
   tokens(line: string): number[];
+  // A string as the byte directives "Inserisci stringa come byte" inserts, lines ending in "\n".
+  byteDirectives(text: string, terminator: boolean): string;
 }
 
 interface TarvixModule {

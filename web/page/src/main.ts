@@ -2,7 +2,7 @@
 // window, over the same machine session compiled to WebAssembly. Handlers are named after their
 // control, as in the window, and stay short.
 import { SourceEditor } from "./editor";
-import { EncodeSource, Latin1Text, SaveBytes } from "./files";
+import { CharacterName, EncodeSource, FirstBeyondEightBits, Latin1Text, SaveBytes } from "./files";
 import { ListingView } from "./listing";
 import { CreateMachine, type Machine, type RunStatusName } from "./machine";
 import { type MenuEntry, ShowMenu } from "./menu";
@@ -680,6 +680,11 @@ class MainForm {
     }
     ShowMenu(x, y, [
       {
+        id: "Inseriscistringacomebyte1",
+        text: Texts.editorMenu.Inseriscistringacomebyte1,
+        action: () => void this.Inseriscistringacomebyte1Click(),
+      },
+      {
         id: "Salvaconnome1",
         text: Texts.editorMenu.Salvaconnome1,
         keys: "Ctrl+Shift+S",
@@ -697,6 +702,34 @@ class MainForm {
       },
       { id: "Condividi", text: Texts.page.share, action: () => void this.CopyShareLink() },
     ]);
+  }
+
+  // The string as one byte directive a character, put before the selection (which stays).
+  async Inseriscistringacomebyte1Click(): Promise<void> {
+    const texts = Texts.InputStringa;
+    const dialog = $("InputStringa") as HTMLDialogElement;
+    const edit = $("StringEdit1") as HTMLInputElement;
+    const terminator = $("CheckBox1") as HTMLInputElement;
+    $("StringLabel1").textContent = texts.Label1;
+    $("CheckBox1Text").textContent = texts.CheckBox1;
+    Labelled($("StringOk"), "ok", texts.BitBtn1);
+    Labelled($("StringCancel"), "cancel", texts.BitBtn2);
+    edit.value = "";
+    terminator.checked = false;
+    const start = this.editor.view.state.selection.main.from;
+    dialog.returnValue = "";
+    dialog.showModal();
+    edit.focus();
+    await new Promise((closed) => dialog.addEventListener("close", closed, { once: true }));
+    if (dialog.returnValue !== "ok") {
+      return;
+    }
+    const bad = FirstBeyondEightBits(edit.value);
+    if (bad !== null) {
+      await this.ShowError(Texts.messages.stringNotEightBit.replace("%1", CharacterName(bad)));
+      return;
+    }
+    this.editor.InsertAt(start, this.machine.byteDirectives(edit.value, terminator.checked));
   }
 
   private async OpenExample(name: string): Promise<void> {
