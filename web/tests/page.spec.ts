@@ -1,6 +1,6 @@
 // The page as a student uses it: open, compile, step, step back, run, type input, errors, a
 // reload that loses nothing, and the keys.
-import { expect, type Page, test } from "@playwright/test";
+import { chromium, expect, type Page, test } from "@playwright/test";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -264,4 +264,47 @@ test("a string inserted as bytes before the selection, and one the machine canno
   await expect(page.locator("#LaMsg")).toHaveText(
     'Il carattere "€" (U+20AC) non ha un codice a 8 bit: la stringa non è stata inserita.',
   );
+});
+
+test("Ctrl+S saves the file as the window writes it, and a reload keeps the saved text", async ({
+  page,
+}) => {
+  // Where the browser has no file system access (Firefox, Safari), saving is a download.
+  await page.addInitScript(() => delete (window as any).showSaveFilePicker);
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("; però\nHALT");
+  const download = page.waitForEvent("download");
+  await page.keyboard.press("Control+s");
+  const file = await download;
+  expect(file.suggestedFilename()).toBe("programma.axx");
+  const bytes = readFileSync(await file.path());
+  expect([...bytes]).toEqual([...Buffer.from("; per\xF2\r\nHALT", "latin1")]);
+  await expect(page.locator("#TBSave")).toBeDisabled();
+  await expect(page.locator("#StatusText")).toHaveText(" Filename: programma.axx");
+
+  await page.reload();
+  await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+  await expect(page.locator("#DlgMsg")).toBeHidden();  // saved: nothing to offer back
+  expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe("; però\nHALT");
+  await expect(page.locator("#StatusText")).toHaveText(" Filename: programma.axx");
+});
+
+test("installable as an app", async ({ baseURL }, testInfo) => {
+  // Installing is refused in the throwaway profiles tests use: a profile of its own.
+  const context = await chromium.launchPersistentContext(testInfo.outputPath("profile"), {
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(baseURL!);
+    await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    expect(installabilityErrors).toEqual([]);
+  } finally {
+    await context.close();
+  }
 });
