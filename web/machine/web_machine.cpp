@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assembler/assembler.h"
 #include "assembler/image_writer.h"
+#include "core/hex_text.h"
 #include "core/machine_state.h"
 #include "core/text.h"
 #include "display/panel_state.h"
@@ -121,6 +123,19 @@ public:
     // The source line that produced the instruction at PC, 1-based; 0 when none did.
     int ExecutionLine() const {
         return m_state.PC < m_lineOfAddress.size() ? m_lineOfAddress[m_state.PC] : 0;
+    }
+
+    // An address typed into "Posiziona all'indirizzo", read as the window reads it: the address,
+    // or -1 with the window's message.
+    val ParseAddress(const std::string& text) const {
+        val answer = val::object();
+        const std::string typed = ToMachine(text);
+        const std::optional<int> address = ParseHexInteger(typed);
+        answer.set("address", address.value_or(-1));
+        if (!address) {
+            answer.set("message", ToPage(HexConversionError(typed)));
+        }
+        return answer;
     }
 
     // A string as one byte directive per character, lines ending in '\n' as the editor's do; the
@@ -349,5 +364,6 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("takeBufferChanges", &WebMachine::TakeBufferChanges)
         .function("executionLine", &WebMachine::ExecutionLine)
         .function("tokens", &WebMachine::Tokens)
-        .function("byteDirectives", &WebMachine::ByteDirectives);
+        .function("byteDirectives", &WebMachine::ByteDirectives)
+        .function("parseAddress", &WebMachine::ParseAddress);
 }

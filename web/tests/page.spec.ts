@@ -308,3 +308,23 @@ test("installable as an app", async ({ baseURL }, testInfo) => {
     await context.close();
   }
 });
+
+test("Posiziona all'indirizzo reads the address as the window does", async ({ page }) => {
+  await Ready(page);
+  await OpenExample(page, "eco.axx");
+  await page.keyboard.press("F5");
+  const goTo = async (typed: string) => {
+    await page.locator(".row").first().click({ button: "right" });
+    await page.locator("#Vaiallindirizzo1").click();
+    await page.locator("#AddrEdit").fill(typed);
+    await page.locator("#AddrOk").click();
+  };
+  await goTo("1G");
+  await expect(page.locator("#LaMsg")).toHaveText("'$1G' is not a valid integer value");
+  await page.locator("#BitBtn1").click();
+  await goTo("fff0");
+  await expect(page.locator(".row.selected")).toHaveText(/^FFF0 /);
+  await expect(page.locator("#TBPC")).toBeEnabled();
+  await page.locator("#TBPC").click();
+  await expect(page.locator(".row.selected")).toHaveText(/^0000 /);
+});

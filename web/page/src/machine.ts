@@ -57,6 +57,8 @@ export interface Machine {
   tokens(line: string): number[];
   // A string as the byte directives "Inserisci stringa come byte" inserts, lines ending in "\n".
   byteDirectives(text: string, terminator: boolean): string;
+  // An address as the window reads one typed in "Posiziona all'indirizzo": -1 with its message.
+  parseAddress(text: string): { address: number; message?: string };
 }
 
 interface TarvixModule {

@@ -2,6 +2,8 @@
 // window, over the same machine session compiled to WebAssembly. Handlers are named after their
 // control, as in the window, and stay short.
 import { SourceEditor } from "./editor";
+import { BufferBoxes } from "./buffers";
+import { AskAddress, AskString, ShowAbout, ShowMessage } from "./dialogs";
 import { CharacterName, EncodeSource, FirstBeyondEightBits, Latin1Text, SaveBytes } from "./files";
 import { ListingView } from "./listing";
 import { CreateMachine, type Machine, type RunStatusName } from "./machine";
@@ -22,49 +24,15 @@ function $(id: string): HTMLElement {
   return document.getElementById(id) as HTMLElement;
 }
 
-// The window's messages break lines with "\n\r".
-function Lines(text: string): string {
-  return text.replace(/\n\r/g, "\n");
-}
-
-// A dialog's button as the window's: its glyph, then its text.
-function Labelled(button: HTMLElement, glyph: "ok" | "cancel", text: string): void {
-  const image = document.createElement("img");
-  image.src = `glyphs/${glyph}.svg`;
-  image.alt = "";
-  button.replaceChildren(image, text);
-}
-
-// The answer of a message box: ok or not.
-function ShowMessage(sign: "warning" | "stop", title: string, body: string, ask: boolean) {
-  const dialog = $("DlgMsg") as HTMLDialogElement;
-  ($("Image1") as HTMLImageElement).src =
-    sign === "stop" ? "glyphs/sign-stop.svg" : "glyphs/sign-warning.svg";
-  $("MsgTitle").textContent = Lines(title).trim();
-  $("LaMsg").textContent = Lines(body);
-  Labelled($("BitBtn1"), "ok", Texts.DlgMsg.BitBtn1);
-  Labelled($("BitBtn2"), "cancel", Texts.DlgMsg.BitBtn2);
-  $("BitBtn2").hidden = !ask;
-  dialog.returnValue = "";
-  dialog.showModal();
-  $("BitBtn1").focus();
-  return new Promise<boolean>((resolve) => {
-    dialog.addEventListener("close", () => resolve(dialog.returnValue === "ok"), { once: true });
-  });
-}
-
 class MainForm {
   private readonly editor: SourceEditor;
   private readonly listing: ListingView;
   private readonly panel: RegisterPanel;
   private readonly buttons = new Map<string, HTMLButtonElement>();
   private readonly combo: HTMLSelectElement;
-  private readonly memo1 = $("Memo1") as HTMLTextAreaElement;
-  private readonly memo2 = $("Memo2") as HTMLTextAreaElement;
+  private readonly buffers: BufferBoxes;
   private timer = 0;
   private running = false;
-  private inputTyped = true;
-  private outputTyped = true;
   private modified = false;
   private fileName = "";
   private fileHandle: FileSystemFileHandle | null = null;
@@ -93,11 +61,11 @@ class MainForm {
     });
     this.panel = new RegisterPanel($("RegisterPanel"), machine);
 
-    this.memo1.addEventListener("input", () => (this.inputTyped = true));
-    this.memo1.addEventListener("select", () => (this.inputTyped = true));
-    this.memo1.addEventListener("click", () => (this.inputTyped = true));
-    this.memo1.addEventListener("keyup", () => (this.inputTyped = true));
-    this.memo2.addEventListener("input", () => (this.outputTyped = true));
+    this.buffers = new BufferBoxes(
+      machine,
+      $("Memo1") as HTMLTextAreaElement,
+      $("Memo2") as HTMLTextAreaElement,
+    );
     // Keys on the whole page first, as the window's key filter: F5 must never reload the page.
     window.addEventListener("keydown", (event) => this.FormKeyDown(event), true);
     window.addEventListener("beforeunload", (event) => {
@@ -399,9 +367,7 @@ class MainForm {
     this.SetToolbarState("NoSource");
     this.ClearBreakpointsAndBookmarks();
     this.SetModified(false);
-    this.memo1.value = "";
-    this.memo2.value = "";
-    this.inputTyped = this.outputTyped = true;
+    this.buffers.Clear();
     this.machine.forgetChanges();
     this.RefreshMachineView();
     this.listing.Reset();
@@ -449,41 +415,10 @@ class MainForm {
 
   // --- Running --------------------------------------------------------------------------------
 
-  private TakeTyped(): void {
-    if (this.inputTyped) {
-      this.machine.setTypedInput(this.memo1.value, this.memo1.selectionStart ?? 0);
-    }
-    if (this.outputTyped) {
-      this.machine.setTypedOutput(this.memo2.value);
-    }
-    this.inputTyped = this.outputTyped = false;
-  }
-
-  private ShowBuffers(): void {
-    const changes = this.machine.takeBufferChanges();
-    if (changes.input !== undefined) {
-      this.memo1.value = changes.input;
-    } else if (changes.inputTaken > 0) {
-      this.memo1.value = this.memo1.value.slice(changes.inputTaken);
-    }
-    if (changes.inputCaret !== undefined) {
-      this.memo1.setSelectionRange(changes.inputCaret, changes.inputCaret);
-    }
-    if (changes.output !== undefined) {
-      this.memo2.value = changes.output;
-    } else if (changes.outputAppended) {
-      const atEnd = this.memo2.scrollTop + this.memo2.clientHeight >= this.memo2.scrollHeight - 2;
-      this.memo2.value += changes.outputAppended;
-      if (atEnd) {
-        this.memo2.scrollTop = this.memo2.scrollHeight;
-      }
-    }
-  }
-
   private RefreshMachineView(): void {
     this.panel.Refresh();
     this.listing.Refresh();
-    this.ShowBuffers();
+    this.buffers.Show();
     this.ShowRunStatus();
     this.ShowExecutionLine();
   }
@@ -498,7 +433,7 @@ class MainForm {
   }
 
   private ExecuteStep(): void {
-    this.TakeTyped();
+    this.buffers.TakeTyped();
     this.machine.step();
     if (this.machine.halted()) {
       this.TBPauseClick();
@@ -521,7 +456,7 @@ class MainForm {
       return;
     }
     this.TBPauseClick();
-    this.TakeTyped();
+    this.buffers.TakeTyped();
     this.machine.stepBack();
     this.RefreshMachineView();
     this.listing.SelectPC(this.machine.pc());
@@ -604,7 +539,7 @@ class MainForm {
   }
 
   private RunFullSpeedSlice(): void {
-    this.TakeTyped();
+    this.buffers.TakeTyped();
     const end = this.machine.runSlice(kFullSpeedSliceMs);
     if (end === "halted") {
       this.TBPauseClick();
@@ -706,30 +641,17 @@ class MainForm {
 
   // The string as one byte directive a character, put before the selection (which stays).
   async Inseriscistringacomebyte1Click(): Promise<void> {
-    const texts = Texts.InputStringa;
-    const dialog = $("InputStringa") as HTMLDialogElement;
-    const edit = $("StringEdit1") as HTMLInputElement;
-    const terminator = $("CheckBox1") as HTMLInputElement;
-    $("StringLabel1").textContent = texts.Label1;
-    $("CheckBox1Text").textContent = texts.CheckBox1;
-    Labelled($("StringOk"), "ok", texts.BitBtn1);
-    Labelled($("StringCancel"), "cancel", texts.BitBtn2);
-    edit.value = "";
-    terminator.checked = false;
     const start = this.editor.view.state.selection.main.from;
-    dialog.returnValue = "";
-    dialog.showModal();
-    edit.focus();
-    await new Promise((closed) => dialog.addEventListener("close", closed, { once: true }));
-    if (dialog.returnValue !== "ok") {
+    const request = await AskString();
+    if (!request) {
       return;
     }
-    const bad = FirstBeyondEightBits(edit.value);
+    const bad = FirstBeyondEightBits(request.text);
     if (bad !== null) {
       await this.ShowError(Texts.messages.stringNotEightBit.replace("%1", CharacterName(bad)));
       return;
     }
-    this.editor.InsertAt(start, this.machine.byteDirectives(edit.value, terminator.checked));
+    this.editor.InsertAt(start, this.machine.byteDirectives(request.text, request.terminator));
   }
 
   private async OpenExample(name: string): Promise<void> {
@@ -777,55 +699,22 @@ class MainForm {
   }
 
   private async Vaiallindirizzo1Click(): Promise<void> {
-    const dialog = $("AddrInput") as HTMLDialogElement;
-    const edit = $("AddrEdit") as HTMLInputElement;
-    $("AddrLabel").textContent = Texts.AddrInput.Label1;
-    Labelled($("AddrOk"), "ok", Texts.AddrInput.BitBtn1);
-    Labelled($("AddrCancel"), "cancel", Texts.AddrInput.BitBtn2);
-    edit.value = "";
-    dialog.returnValue = "";
-    dialog.showModal();
-    edit.focus();
-    await new Promise((resolve) => dialog.addEventListener("close", resolve, { once: true }));
-    if (dialog.returnValue !== "ok") {
+    const answer = await AskAddress();
+    if (answer === null) {
       return;
     }
-    const text = edit.value.replace(/&/g, "");
-    if (!/^[0-9a-fA-F]{1,8}$/.test(text.trim())) {
-      await ShowMessage(
-        "stop",
-        Texts.messages.error,
-        `'$${text}' is not a valid integer value`,
-        false,
-      );
+    const parsed = this.machine.parseAddress(answer);
+    if (parsed.message !== undefined) {
+      await this.ShowError(parsed.message);
       return;
     }
-    this.GoToAddress(parseInt(text, 16));
+    this.GoToAddress(parsed.address);
   }
 
   // --- About and help -------------------------------------------------------------------------
 
   async ToolButton1Click(): Promise<void> {
-    const about = Texts.About;
-    const dialog = $("About") as HTMLDialogElement;
-    $("AboutLabel1").textContent = about.Label1;
-    $("AboutLabel7").textContent = about.Label7;
-    $("AboutLabel8").textContent = about.Label8;
-    $("AboutLabel3").textContent = about.Label3;
-    $("AboutLabel4").textContent = about.Label4;
-    const link = (id: string, text: string, href: string) => {
-      const anchor = $(id) as HTMLAnchorElement;
-      anchor.textContent = text;
-      anchor.href = href;
-    };
-    link("AboutLabel6", about.Label6, `mailto:${about.Label6}`);
-    link("AboutLabel2", about.Label2, about.Label2);
-    link("AboutLabel5", about.Label5, about.Label5);
-    const button = $("AboutBitBtn1");
-    Labelled(button, "ok", about.BitBtn1);
-    dialog.showModal();
-    button.focus();
-    await new Promise((closed) => dialog.addEventListener("close", closed, { once: true }));
+    await ShowAbout();
   }
 
   ToolButton4Click(): void {
