@@ -21,6 +21,16 @@ std::string TypedName(const CLI::App& app, const std::vector<std::string>& args,
     return typed != args.rend() ? *typed : name;
 }
 
+// CLI11's "Could not convert: --version = x": only a flag given a value gets there, every other
+// option taking its value as text.
+std::string FlagName(const std::string& message) {
+    const std::string::size_type from = message.find(": ");
+    const std::string::size_type to = message.find(" = ");
+    return from != std::string::npos && to != std::string::npos && to > from
+               ? message.substr(from + 2, to - from - 2)
+               : message;
+}
+
 // Whether help is asked for among the options, before any "--".
 bool AsksForHelp(const std::vector<std::string>& args) {
     const auto end = std::find(args.begin(), args.end(), "--");
@@ -46,6 +56,9 @@ CommandLineEnd ReadCommandLine(CLI::App& app, const std::vector<std::string>& ar
     } catch (const CLI::ArgumentMismatch& e) {
         error = "l'opzione " + TypedName(app, args, e.what()) + " richiede un valore";
         return AsksForHelp(args) ? CommandLineEnd::Help : CommandLineEnd::Wrong;
+    } catch (const CLI::ConversionError& e) {
+        error = "l'opzione " + FlagName(e.what()) + " non vuole un valore";
+        return CommandLineEnd::Wrong;
     } catch (const CLI::ParseError& e) {
         error = e.what();
         return CommandLineEnd::Wrong;

@@ -145,6 +145,7 @@ TEST(RunnerArgumentsTest, EveryOptionAndItsErrors) {
         {{"-l", "+1-2", "a.exx"}, kWrong, range + "'+1-2'" + example},
         {{"-x", "a.exx"}, kWrong, "opzione sconosciuta -x"},
         {{"--bogus=1", "a.exx"}, kWrong, "opzione sconosciuta --bogus=1"},
+        {{"--version=x", "a.exx"}, kWrong, "l'opzione --version non vuole un valore"},
         {{"--", "-x", "a.exx"}, kWrong, "si esegue un solo programma alla volta"},
         {{"--", "--help"}, CommandLineEnd::Read, ""},  // a program named --help
         {{"--bogus", "--help"}, kHelp, ""},
