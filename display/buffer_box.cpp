@@ -1,5 +1,7 @@
 #include "display/buffer_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -130,7 +132,105 @@ bool Printable(unsigned char c) {
 
 }  // namespace
 
+namespace {
+
+// The box as assistive technology reads and edits it: an editable text of its lines.
+class BufferBoxAccessible : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+public:
+    explicit BufferBoxAccessible(BufferBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText), m_box(box) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (type == QAccessible::EditableTextInterface) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? m_box->toPlainText() : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index == 0 && m_box->Anchor() != m_box->Caret()) {
+            *start = Offset(std::min(m_box->Anchor(), m_box->Caret()));
+            *end = Offset(std::max(m_box->Anchor(), m_box->Caret()));
+        }
+    }
+    int selectionCount() const override { return m_box->Anchor() != m_box->Caret() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { m_box->SetCaret(m_box->Caret()); }
+    void setSelection(int, int start, int end) override {
+        m_box->SetSelection(Position(start), Position(end));
+    }
+    int cursorPosition() const override { return Offset(m_box->Caret()); }
+    void setCursorPosition(int position) override { m_box->SetCaret(Position(position)); }
+    QString text(int start, int end) const override {
+        return m_box->toPlainText().mid(start, std::max(0, end - start));
+    }
+    int characterCount() const override { return Offset(m_box->Lines().size()); }
+    QRect characterRect(int offset) const override {
+        const QRect rect = m_box->CharacterRect(Position(offset));
+        return QRect(m_box->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Offset(
+            m_box->PositionAt(m_box->viewport()->mapFromGlobal(point), BufferBox::Pick::Under));
+    }
+    void scrollToSubstring(int start, int) override { m_box->ScrollTo(Position(start)); }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    void deleteText(int start, int end) override {
+        m_box->ReplaceText(Position(start), Position(end), {});
+    }
+    void insertText(int offset, const QString& text) override {
+        m_box->ReplaceText(Position(offset), Position(offset), text);
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        m_box->ReplaceText(Position(start), Position(end), text);
+    }
+
+private:
+    static int Offset(std::size_t position) {
+        return static_cast<int>(std::min<std::size_t>(position, INT_MAX));
+    }
+    std::size_t Position(int offset) const {
+        return std::min(static_cast<std::size_t>(std::max(offset, 0)), m_box->Lines().size());
+    }
+
+    BufferBox* m_box;
+};
+
+QAccessibleInterface* BufferBoxAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tarvix::BufferBox") && object->isWidgetType()) {
+        return new BufferBoxAccessible(static_cast<BufferBox*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 BufferBox::BufferBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool kFactoryInstalled = [] {
+        QAccessible::installFactory(BufferBoxAccessibleFactory);
+        return true;
+    }();
+    (void)kFactoryInstalled;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -170,12 +270,14 @@ void BufferBox::Show(std::string lines, std::size_t caret) {
     UpdateScrollBars();
     EnsureCaretVisible();
     viewport()->update();
+    NotifyAccessibility(true);
 }
 
 void BufferBox::ShowFrontTaken(std::size_t count) {
     m_text.TakeFront(count);
     UpdateScrollBars();
     viewport()->update();
+    NotifyAccessibility(true);
 }
 
 void BufferBox::ShowAppended(std::string_view lines) {
@@ -188,6 +290,7 @@ void BufferBox::ShowAppended(std::string_view lines) {
         EnsureCaretVisible();
     }
     viewport()->update();
+    NotifyAccessibility(true);
 }
 
 void BufferBox::ShowCaret(std::size_t position) {
@@ -212,12 +315,62 @@ void BufferBox::ByStudent(Command command) {
         RestartBlink();
         viewport()->update();
     }
+    if (typed || moved) {
+        NotifyAccessibility(typed);
+    }
     if (typed) {
         emit Typed();
     }
     if (moved) {
         emit CaretMoved();
     }
+}
+
+void BufferBox::NotifyAccessibility(bool textChanged) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (textChanged) {
+        QAccessibleEvent changed(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAccessibleTextCursorEvent caret(this,
+                                     static_cast<int>(std::min<std::size_t>(Caret(), INT_MAX)));
+    QAccessible::updateAccessibility(&caret);
+}
+
+void BufferBox::SetSelection(std::size_t anchor, std::size_t caret) {
+    ByStudent([&] {
+        m_text.MoveCaret(anchor);
+        m_text.MoveCaret(caret, true);
+    });
+}
+
+void BufferBox::ReplaceText(std::size_t from, std::size_t to, const QString& text) {
+    const std::string lines = TypedLines(text);
+    ByStudent([&] {
+        m_text.MoveCaret(from);
+        m_text.MoveCaret(to, true);
+        m_text.Insert(lines);
+    });
+}
+
+QRect BufferBox::CharacterRect(std::size_t position) const {
+    position = std::min(position, m_text.Lines().size());
+    const auto row = static_cast<double>(m_text.LineOf(position)) - verticalScrollBar()->value();
+    const double x = kMargin + static_cast<double>(m_text.Column(position)) * m_charWidth -
+                     horizontalScrollBar()->value();
+    return QRectF(x, kMargin + row * m_lineHeight, m_charWidth, m_lineHeight).toAlignedRect();
+}
+
+void BufferBox::ScrollTo(std::size_t position) {
+    const std::size_t caret = m_text.Caret();
+    const std::size_t anchor = m_text.Anchor();
+    m_text.MoveCaret(position);
+    EnsureCaretVisible();
+    m_text.MoveCaret(anchor);
+    m_text.MoveCaret(caret, true);
+    viewport()->update();
 }
 
 void BufferBox::setPlainText(const QString& text) {
@@ -442,13 +595,13 @@ void BufferBox::EnsureCaretVisible() {
     }
 }
 
-std::size_t BufferBox::PositionAt(QPoint point) const {
+std::size_t BufferBox::PositionAt(QPoint point, Pick pick) const {
     const int row = std::max(0, (point.y() - kMargin) / m_lineHeight);
     const std::size_t line = std::min(
         static_cast<std::size_t>(verticalScrollBar()->value()) + static_cast<std::size_t>(row),
         m_text.LineCount() - 1);
-    const double column =
-        std::round((point.x() + horizontalScrollBar()->value() - kMargin) / m_charWidth);
+    const double cells = (point.x() + horizontalScrollBar()->value() - kMargin) / m_charWidth;
+    const double column = pick == Pick::Nearest ? std::round(cells) : std::floor(cells);
     return m_text.PositionAt(line, static_cast<std::size_t>(std::max(0.0, column)));
 }
 

@@ -29,6 +29,7 @@ public:
     // The text: '\n' ends a line, every other character is one byte (Latin-1).
     const std::string& Lines() const { return m_text.Lines(); }
     std::size_t Caret() const { return m_text.Caret(); }
+    std::size_t Anchor() const { return m_text.Anchor(); }
     QString toPlainText() const;
 
     // The machine's buffer shown: whole, with a few characters read from its front, or with more
@@ -41,6 +42,18 @@ public:
     // As the student would: the whole text replaced (the caret at its start), the caret placed.
     void setPlainText(const QString& text);
     void SetCaret(std::size_t position);
+    void SetSelection(std::size_t anchor, std::size_t caret);
+    // Characters from..to replaced by text, as one edit to undo.
+    void ReplaceText(std::size_t from, std::size_t to, const QString& text);
+
+    // Where a character is drawn in the viewport, and the character at a point of it; for
+    // assistive technology, which reads the box through BufferBoxAccessible.
+    QRect CharacterRect(std::size_t position) const;
+    // A click goes to the nearest boundary between characters; assistive technology asks for the
+    // character under the point.
+    enum class Pick { Nearest, Under };
+    std::size_t PositionAt(QPoint point, Pick pick = Pick::Nearest) const;
+    void ScrollTo(std::size_t position);
 
     // The box's menu: undo, redo, cut, copy, paste, delete, select all. The caller owns it.
     QMenu* createStandardContextMenu();
@@ -90,8 +103,9 @@ private:
     void ByStudent(Command command);
     bool EditKey(QKeyEvent& event);
     void InsertTyped(const QString& text);
-    std::size_t PositionAt(QPoint point) const;
     QRectF CaretRect() const;
+    // Tells assistive technology what changed.
+    void NotifyAccessibility(bool textChanged);
     void EnsureCaretVisible();
     void UpdateScrollBars();
     void UpdateMetrics();

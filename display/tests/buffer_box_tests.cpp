@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -183,6 +184,34 @@ private slots:
         // Beyond a line's end is its end.
         QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, shown.Cell(30));
         QCOMPARE(box.Caret(), std::size_t{4});
+    }
+
+    // Assistive technology reads the text, the caret and the selection, and edits as the student.
+    void readAndEditedByAssistiveTechnology() {
+        ShownBox shown;
+        BufferBox& box = shown.box;
+        box.Show(std::string("uno\ndue"), 2);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("uno\ndue"));
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), 7);
+        QCOMPARE(text->cursorPosition(), 2);
+        QCOMPARE(text->text(4, 7), QStringLiteral("due"));
+        text->setSelection(0, 4, 7);
+        int start = 0;
+        int end = 0;
+        text->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(4, 7));
+        QSignalSpy typed(&box, &BufferBox::Typed);
+        accessible->editableTextInterface()->replaceText(4, 7, QStringLiteral("tre"));
+        QCOMPARE(box.toPlainText(), QStringLiteral("uno\ntre"));
+        QCOMPARE(typed.count(), 1);
+        for (int offset : {4, 5, 6}) {
+            QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
+        }
     }
 
     // A megabyte on one line: the caret at its end is in view, and the columns there are drawn.
