@@ -1,6 +1,11 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tarvix {
 
@@ -80,6 +85,15 @@ CommandLineEnd ReadCommandLine(CLI::App& app, const std::vector<std::string>& ar
 
 std::string VersionLine(std::string_view program) {
     return std::string(program) + " " TARVIX_VERSION "\n";
+}
+
+void UseUtf8Console() {
+#ifdef _WIN32
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit([] { SetConsoleOutputCP(previous); });
+    }
+#endif
 }
 
 }  // namespace tarvix

@@ -21,4 +21,8 @@ CommandLineEnd ReadCommandLine(CLI::App& app, const std::vector<std::string>& ar
 // "PROGRAM VERSION", the line --version prints.
 std::string VersionLine(std::string_view program);
 
+// On Windows the console shows the programs' UTF-8 text (names such as "Nicolò") as UTF-8 until
+// the program ends, then goes back to its own code page; elsewhere nothing to do.
+void UseUtf8Console();
+
 }  // namespace tarvix

@@ -48,6 +48,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Console();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string error;
     CommandLineEnd end = CommandLineEnd::Wrong;
