@@ -183,6 +183,9 @@ build_windows() {
         "$here/examples/grading" "$stage/esempi/"
     (cd "$windows/zip" && zip -q -r -X ../tarvix-windows.zip tarvix-windows)
     ls -l "$windows/tarvix-windows.zip"
+    if [ ! -f "$stage/tarvix-grade.exe" ]; then
+        echo "tarvix-windows.zip holds no tarvix-grade.exe: set TARVIX_PUGIXML_SOURCE" >&2
+    fi
 }
 
 # The programs as a teacher gets them, out of the zip, against the headless build's.
