@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core/instruction_set.h"
+
 namespace tarvix {
 
 MachineSession::MachineSession(MachineState& state, Undo undo) : m_state(state) {
@@ -17,7 +19,72 @@ void MachineSession::SetStatus(RunStatus status, std::uint16_t address) {
     m_statusAddress = address;
 }
 
+namespace {
+
+constexpr auto kCall = static_cast<std::uint8_t>(Opcode::Call);
+constexpr auto kReturn = static_cast<std::uint8_t>(Opcode::Return);
+
+// The operation of the instruction at address: its word's second byte.
+std::uint8_t OperationAt(const MachineState& state, std::uint16_t address) {
+    return state.Memory[static_cast<std::uint16_t>(address + 1)];
+}
+
+}  // namespace
+
+MachineSession::RunGoal MachineSession::StepOverGoal() const {
+    if (OperationAt(m_state, m_state.PC) != kCall) {
+        return {};
+    }
+    return {RunGoal::Kind::ReturnFromCall,
+            static_cast<std::uint16_t>(m_state.PC + InstructionLength(kCall)), m_state.SP};
+}
+
+MachineSession::RunGoal MachineSession::StepOutGoal() const {
+    return {RunGoal::Kind::LeaveSubroutine, 0, 0};
+}
+
+bool MachineSession::AtGoal() const {
+    switch (m_goal.kind) {
+        case RunGoal::Kind::None:
+            return false;
+        case RunGoal::Kind::ReturnFromCall:
+            return m_state.PC == m_goal.address && m_state.SP == m_goal.sp;
+        case RunGoal::Kind::LeaveSubroutine:
+            return m_callDepth < 0;
+        case RunGoal::Kind::Address:
+            return m_state.PC == m_goal.address;
+    }
+    return false;
+}
+
+const AddressSet* MachineSession::Stops() {
+    const bool breakpoints = !m_breakpoints.Entries().empty();
+    switch (m_goal.kind) {
+        case RunGoal::Kind::None:
+            return breakpoints ? &m_breakpoints.Addresses() : nullptr;
+        case RunGoal::Kind::ReturnFromCall:
+        case RunGoal::Kind::Address:
+            m_stops = m_breakpoints.Addresses();
+            m_stops.Insert(m_goal.address);
+            return &m_stops;
+        case RunGoal::Kind::LeaveSubroutine:
+            // Before every CALL and RET, which Step counts. A byte of data that looks like one
+            // only costs a look.
+            m_stops = m_breakpoints.Addresses();
+            for (std::uint32_t address = 0; address < MachineState::kMemorySize; ++address) {
+                const std::uint8_t operation =
+                    OperationAt(m_state, static_cast<std::uint16_t>(address));
+                if (operation == kCall || operation == kReturn) {
+                    m_stops.Insert(static_cast<std::uint16_t>(address));
+                }
+            }
+            return &m_stops;
+    }
+    return nullptr;
+}
+
 void MachineSession::StartAfresh() {
+    m_goal = {};
     m_breakpoints.Clear();
     m_history.Clear();
     m_executed = 0;
@@ -35,6 +102,10 @@ LoadResult MachineSession::LoadText(std::string_view image) {
 }
 
 void MachineSession::Step() {
+    if (m_goal.kind == RunGoal::Kind::LeaveSubroutine) {
+        const std::uint8_t operation = OperationAt(m_state, m_state.PC);
+        m_callDepth += operation == kCall ? 1 : operation == kReturn ? -1 : 0;
+    }
     m_halted = false;
     m_machine.Step();
     ++m_executed;
@@ -69,7 +140,10 @@ MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budg
         beforeLastStep();
     }
     Step();
-    return m_halted ? SliceEnd::Halted : SliceEnd::GoOn;
+    if (m_halted) {
+        return SliceEnd::Halted;
+    }
+    return AtGoal() ? SliceEnd::AtGoal : SliceEnd::GoOn;
 }
 
 MachineSession::SliceEnd MachineSession::RunSteps(std::uint64_t maxSteps) {
@@ -81,16 +155,40 @@ MachineSession::SliceEnd MachineSession::RunSteps(std::uint64_t maxSteps) {
 
 MachineSession::SliceEnd MachineSession::Run(std::uint64_t maxSteps) {
     m_halted = false;
-    // Without breakpoints the machine need not look for them before every instruction.
-    const AddressSet& breakpoints = m_breakpoints.Addresses();
-    m_executed += m_machine.Run(maxSteps, m_breakpoints.Entries().empty() ? nullptr : &breakpoints);
-    switch (m_machine.LastRunEnd()) {
-        case RunEnd::Halted:
-            return SliceEnd::Halted;
-        case RunEnd::StopAddress:
+    // Without breakpoints or a goal the machine need not look before every instruction.
+    const AddressSet* stops = Stops();
+    std::uint64_t left = maxSteps;
+    while (left > 0) {
+        const std::uint64_t executed = m_machine.Run(left, stops);
+        m_executed += executed;
+        left -= executed;
+        switch (m_machine.LastRunEnd()) {
+            case RunEnd::Halted:
+                return SliceEnd::Halted;
+            case RunEnd::StepLimit:
+                return SliceEnd::GoOn;
+            case RunEnd::StopAddress:
+                break;
+        }
+        if (AtGoal()) {
+            return SliceEnd::AtGoal;
+        }
+        if (m_breakpoints.Addresses().Contains(m_state.PC)) {
             return SliceEnd::Breakpoint;
-        case RunEnd::StepLimit:
+        }
+        // A stop of the goal's that is not the goal yet: the return address reached in a deeper
+        // call of a recursion, or a RET that does not leave the subroutine. Past it, and on.
+        if (left == 0) {
             break;
+        }
+        Step();
+        --left;
+        if (m_halted) {
+            return SliceEnd::Halted;
+        }
+        if (AtGoal()) {
+            return SliceEnd::AtGoal;
+        }
     }
     return SliceEnd::GoOn;
 }
@@ -109,6 +207,7 @@ void MachineSession::Close() {
     m_listing.Clear();
     m_halted = false;
     m_executed = 0;
+    m_goal = {};
     SetStatus(RunStatus::None, 0);
 }
 

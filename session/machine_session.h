@@ -77,7 +77,37 @@ public:
         GoOn,        // time is up: the last instruction was executed as a step
         Halted,      // a HALT ended the run
         Breakpoint,  // PC reached a breakpoint; the instruction there did not run
+        AtGoal,      // the run's goal was reached (see RunGoal)
     };
+
+    // Where a run is going besides the next breakpoint or HALT: nowhere else (F9), the
+    // instruction after a CALL with the stack as it was (step over), the caller of the current
+    // subroutine (step out: the first RET not matched by a CALL since), or an address (run to the
+    // cursor). A front end takes the first step itself, as for any run, then runs slices until
+    // one ends.
+    struct RunGoal {
+        enum class Kind { None, ReturnFromCall, LeaveSubroutine, Address };
+        Kind kind = Kind::None;
+        std::uint16_t address = 0;  // ReturnFromCall, Address
+        std::uint16_t sp = 0;       // ReturnFromCall: SP at the CALL
+    };
+    // Step over from PC: the return from the CALL there; none (a plain step) on any other
+    // instruction.
+    RunGoal StepOverGoal() const;
+    // Step out: back in the caller, SP above where it is now.
+    RunGoal StepOutGoal() const;
+    static RunGoal AddressGoal(std::uint16_t address) {
+        return {RunGoal::Kind::Address, address, 0};
+    }
+    // The goal of the runs that follow; a load, a close and the front end's next command set
+    // it again.
+    void SetGoal(RunGoal goal) {
+        m_goal = goal;
+        m_callDepth = 0;
+    }
+    const RunGoal& Goal() const { return m_goal; }
+    // Whether the machine is where its goal says, after the instruction it last executed.
+    bool AtGoal() const;
     // Runs at full speed for about budget, then the last instruction as a step, so that its
     // changes show as a step's do: beforeLastStep is called just before it (a front end forgets
     // the slice's changes there). The listing hears of the slice's writes once, as a range.
@@ -104,8 +134,10 @@ private:
     void RebuildListingRow(std::uint16_t address) override;
     void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;
-    // Runs at most maxSteps instructions, stopping before a breakpoint.
+    // Runs at most maxSteps instructions, stopping before a breakpoint or at the goal.
     SliceEnd Run(std::uint64_t maxSteps);
+    // The addresses a run stops before: the breakpoints and those the goal needs looked at.
+    const AddressSet* Stops();
 
     MachineState& m_state;
     SessionBuffers m_buffers;
@@ -119,6 +151,10 @@ private:
     bool m_halted = false;
     std::uint64_t m_executed = 0;
     std::function<void()> m_haltListener;
+    RunGoal m_goal;
+    // Step out: CALLs less RETs executed since the goal was set; below zero, the subroutine left.
+    int m_callDepth = 0;
+    AddressSet m_stops;
 };
 
 }  // namespace tarvix

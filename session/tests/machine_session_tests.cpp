@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 #include "session/machine_session.h"
 
 namespace tarvix {
@@ -171,11 +173,152 @@ TEST(MachineSession, AnImageLoadedFromItsTextIsTheImageLoadedFromItsFile) {
     EXPECT_FALSE(s.session.CanStepBack());
     EXPECT_TRUE(s.session.Breakpoints().Entries().empty());
     Session fromFile;
-    EXPECT_TRUE(std::equal(s.state->Memory.begin(), s.state->Memory.end(),
-                           fromFile.state->Memory.begin()));
+    EXPECT_TRUE(
+        std::equal(s.state->Memory.begin(), s.state->Memory.end(), fromFile.state->Memory.begin()));
     EXPECT_EQ(s.state->PC, fromFile.state->PC);
     EXPECT_EQ(s.session.Listing().ListingText(0), fromFile.session.Listing().ListingText(0));
     EXPECT_FALSE(s.session.LoadText("not an image").Ok());
+}
+
+// A program of the tests' own, assembled and loaded as the page loads one.
+struct Assembled {
+    explicit Assembled(std::string_view source) {
+        const AssemblyResult result = AssembleSource(source);
+        EXPECT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors[0].message);
+        EXPECT_TRUE(session.LoadText(FormatImage(result)).Ok());
+    }
+    // The address of the row whose source text starts with the label.
+    std::uint16_t Address(std::string_view label) const {
+        const std::string defined = std::string(label) + ":";
+        for (int a = 0; a < session.Listing().RowCount(); ++a) {
+            if (session.Listing().ListingText(static_cast<std::uint16_t>(a)).rfind(defined, 0) ==
+                0) {
+                return static_cast<std::uint16_t>(a);
+            }
+        }
+        ADD_FAILURE() << label;
+        return 0;
+    }
+    void StepTo(std::string_view label) {
+        const std::uint16_t address = Address(label);
+        for (int i = 0; i < 1000 && state->PC != address; ++i) {
+            session.Step();
+        }
+        ASSERT_EQ(state->PC, address) << label;
+    }
+    // A command with a goal as a front end runs it: the first step, then slices.
+    MachineSession::SliceEnd RunToward(MachineSession::RunGoal goal) {
+        session.SetGoal(goal);
+        session.Step();
+        if (session.Halted()) {
+            return MachineSession::SliceEnd::Halted;
+        }
+        if (session.AtGoal()) {
+            return MachineSession::SliceEnd::AtGoal;
+        }
+        MachineSession::SliceEnd end = MachineSession::SliceEnd::GoOn;
+        for (int slice = 0; slice < 20 && end == MachineSession::SliceEnd::GoOn; ++slice) {
+            end = session.RunSlice(1ms);
+        }
+        return end;
+    }
+    std::unique_ptr<MachineState> state = std::make_unique<MachineState>();
+    MachineSession session{*state};
+};
+
+// Factorial-like recursion, nested calls and a call that never returns.
+constexpr std::string_view kCalls =
+    "        START   MAIN\n"
+    "MAIN:   LDI     3, R1\n"
+    "        CALL    FACT\n"
+    "DOPO:   CALL    A\n"
+    "FINE:   HALT\n"
+    "FACT:   DEC     R1\n"
+    "        BZ      BASE\n"
+    "INNER:  CALL    FACT\n"
+    "BASE:   INC     R2\n"
+    "        RET\n"
+    "A:      CALL    B\n"
+    "A_RET:  RET\n"
+    "B:      INC     R3\n"
+    "        RET\n"
+    "MAI:    CALL    GIRA\n"
+    "GIRA:   BR      GIRA\n";
+
+TEST(MachineSessionGoals, StepOverRunsACallToItsReturnThroughARecursion) {
+    Assembled a(kCalls);
+    a.StepTo("INNER");  // R1 = 2, one level down
+    const std::uint16_t sp = a.state->SP;
+    const MachineSession::RunGoal goal = a.session.StepOverGoal();
+    ASSERT_EQ(goal.kind, MachineSession::RunGoal::Kind::ReturnFromCall);
+    EXPECT_EQ(goal.address, a.Address("BASE"));
+    // The deeper call returns to BASE first, with the stack higher: the run goes on.
+    EXPECT_EQ(a.RunToward(goal), MachineSession::SliceEnd::AtGoal);
+    EXPECT_EQ(a.state->PC, a.Address("BASE"));
+    EXPECT_EQ(a.state->SP, sp);
+    EXPECT_EQ(a.state->R[2], 2);
+
+    // Elsewhere than on a CALL, step over is a step.
+    EXPECT_EQ(a.session.StepOverGoal().kind, MachineSession::RunGoal::Kind::None);
+}
+
+TEST(MachineSessionGoals, StepOutLeavesTheSubroutineNotTheCallsItMakes) {
+    Assembled a(kCalls);
+    a.StepTo("A");
+    // A calls B first: B's RET is matched by that CALL, A's own RET leaves A.
+    EXPECT_EQ(a.RunToward(a.session.StepOutGoal()), MachineSession::SliceEnd::AtGoal);
+    EXPECT_EQ(a.state->PC, a.Address("FINE"));
+    EXPECT_EQ(a.state->R[3], 1);
+
+    Assembled b(kCalls);
+    b.StepTo("B");
+    EXPECT_EQ(b.RunToward(b.session.StepOutGoal()), MachineSession::SliceEnd::AtGoal);
+    EXPECT_EQ(b.state->PC, b.Address("A_RET"));
+}
+
+TEST(MachineSessionGoals, ACallThatNeverReturnsStopsAtABreakpointOrRunsOn) {
+    Assembled a(kCalls);
+    a.state->PC = a.Address("MAI");
+    const MachineSession::RunGoal goal = a.session.StepOverGoal();
+    EXPECT_EQ(a.RunToward(goal), MachineSession::SliceEnd::GoOn);  // a front end's pause ends it
+    a.state->PC = a.Address("MAI");
+    a.session.Breakpoints().Toggle(a.Address("GIRA"));
+    EXPECT_EQ(a.RunToward(goal), MachineSession::SliceEnd::Breakpoint);
+    EXPECT_EQ(a.state->PC, a.Address("GIRA"));
+}
+
+TEST(MachineSessionGoals, RunToAnAddressStopsThereOrAtABreakpointBefore) {
+    Assembled a(kCalls);
+    EXPECT_EQ(a.RunToward(MachineSession::AddressGoal(a.Address("B"))),
+              MachineSession::SliceEnd::AtGoal);
+    EXPECT_EQ(a.state->PC, a.Address("B"));
+    EXPECT_EQ(a.state->R[2], 3);  // the recursion ran on the way
+
+    Assembled b(kCalls);
+    b.session.Breakpoints().Toggle(b.Address("DOPO"));
+    EXPECT_EQ(b.RunToward(MachineSession::AddressGoal(b.Address("B"))),
+              MachineSession::SliceEnd::Breakpoint);
+    EXPECT_EQ(b.state->PC, b.Address("DOPO"));
+}
+
+// A run toward a goal is undone by step back, an instruction at a time, like any run.
+TEST(MachineSessionGoals, StepBackUndoesARunTowardAGoal) {
+    Assembled a(kCalls);
+    a.StepTo("MAIN");
+    a.session.Step();  // LDI: PC on CALL FACT
+    const std::uint64_t before = a.session.Executed();
+    const MachineState saved = *a.state;
+    ASSERT_EQ(a.RunToward(a.session.StepOverGoal()), MachineSession::SliceEnd::AtGoal);
+    const std::uint64_t ran = a.session.Executed() - before;
+    EXPECT_GT(ran, 10u);
+    for (std::uint64_t i = 0; i < ran; ++i) {
+        ASSERT_TRUE(a.session.StepBack());
+    }
+    EXPECT_EQ(a.session.Executed(), before);
+    EXPECT_EQ(a.state->PC, saved.PC);
+    EXPECT_EQ(a.state->SP, saved.SP);
+    EXPECT_EQ(a.state->R, saved.R);
+    EXPECT_TRUE(std::equal(a.state->Memory.begin(), a.state->Memory.end(), saved.Memory.begin()));
 }
 
 TEST(MachineSession, AnImageThatCannotBeLoadedLeavesAnEmptyMachine) {
