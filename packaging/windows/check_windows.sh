@@ -95,12 +95,18 @@ both uso-run tarvix-run --bogus
 compare uso-run
 both versione-run tarvix-run --version
 compare versione-run
+both aiuto-run tarvix-run --help
+compare aiuto-run
+both aiuto-assembler assembler --help
+compare aiuto-assembler
 
 # A name beyond ASCII, for the folder and the files in it.
 student="Nicolò De Luca"
 for side in linux windows; do
     mkdir -p "$work/$side/$student"
     cp "$source/examples/ciao.axx" "$work/$side/$student/perché.axx"
+    cp "$source/examples/eco.axx" "$work/$side/$student/eco.axx"
+    printf 'però.\n' >"$work/$side/$student/ingresso è.txt"
 done
 both nome-assembler assembler "$student/perché"
 compare nome-assembler
@@ -108,6 +114,8 @@ same "$student/perché.exx"
 both nome-run tarvix-run -s "$student/stato è.json" "$student/perché.exx"
 compare nome-run binary
 same "$student/stato è.json"
+both nome-ingresso tarvix-run -f "$student/ingresso è.txt" "$student/eco.axx"
+compare nome-ingresso binary
 
 # The class of the grading example, with the student above in it.
 if [ -x "$windows/tarvix-grade.exe" ]; then
