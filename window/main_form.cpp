@@ -115,6 +115,19 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
         Memo->GoToLine();
         return true;
     }
+    // The runs toward a goal; nothing while the run buttons are off.
+    if (event.key() == Qt::Key_F10 && (modifiers & ~Qt::ShiftModifier) == 0) {
+        if (modifiers & Qt::ShiftModifier) {
+            StepOutClick();
+        } else {
+            StepOverClick();
+        }
+        return true;
+    }
+    if (event.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) {
+        RunToCursorClick();
+        return true;
+    }
     // The source commands, as their buttons: nothing while a button is disabled.
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == Qt::Key_S) {
         Salvaconnome1Click();

@@ -98,6 +98,13 @@ public:
     void TBStopClick();
     void ComboBox1Change();
     void Timer1Timer();
+    // Runs toward a goal at full speed, whatever the speed chosen, until it is reached or a
+    // breakpoint, the HALT or a pause ends the run: the return of the CALL at PC (F10; a step
+    // elsewhere), the return from the current subroutine (Shift+F10), the cursor (F4: the
+    // listing's selected row, or the address of the editor's line when the editor has the focus).
+    void StepOverClick();
+    void StepOutClick();
+    void RunToCursorClick();
 
     // The listing's navigation, breakpoints and bookmarks.
     void TBPCClick();
@@ -180,6 +187,9 @@ private:
     void SelectPCRow();
     void UpdateStepBackButton();
     void RunFullSpeedSlice();
+    void RunTowardGoal(const MachineSession::RunGoal& goal);
+    // The first address assembled from an editor line (1-based), or -1.
+    int AddressOfLine(int line) const;
     void SetRunStatus(RunStatus status, std::uint16_t address);
     void ShowRunStatus();
     void ClearBreakpointsAndBookmarks();
@@ -228,6 +238,8 @@ private:
     QTimer* m_recoveryTimer = nullptr;
     // The image was assembled from the editor's text, unchanged since.
     bool m_imageFromEditor = false;
+    // The timer runs toward the session's goal, at full speed.
+    bool m_goalRun = false;
     // For each address, the editor line its listing row came from (0: none); worked out when
     // first needed after a compile.
     std::vector<int> m_lineOfAddress;

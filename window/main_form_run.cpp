@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/hex_text.h"
 #include "dialogs/aboutdlg.h"
@@ -44,6 +45,8 @@ void TMainForm::UpdateStepBackButton() {
 }
 
 void TMainForm::TBPlayClick() {
+    m_session.SetGoal({});
+    m_goalRun = false;
     ExecuteStep();
     TBPause->setEnabled(true);
     ShowSpeedControls(true);
@@ -55,6 +58,8 @@ void TMainForm::TBPlayClick() {
 void TMainForm::TBPauseClick() {
     const bool wasRunning = Timer1->isActive();
     Timer1->stop();
+    m_goalRun = false;
+    m_session.SetGoal({});
     TBPause->setEnabled(false);
     ShowSpeedControls(false);
     if (wasRunning) {
@@ -70,8 +75,56 @@ void TMainForm::TBStopClick() {
     SetRunStatus(RunStatus::Paused, m_state.PC);
 }
 
+void TMainForm::StepOverClick() {
+    RunTowardGoal(m_session.StepOverGoal());
+}
+
+void TMainForm::StepOutClick() {
+    RunTowardGoal(m_session.StepOutGoal());
+}
+
+void TMainForm::RunToCursorClick() {
+    const bool inEditor = focusWidget() == Memo || Memo->isAncestorOf(focusWidget());
+    const int address =
+        inEditor ? AddressOfLine(Memo->textCursor().blockNumber() + 1) : SelectedRow();
+    if (address < 0 || address >= m_session.Listing().RowCount()) {
+        return;
+    }
+    RunTowardGoal(MachineSession::AddressGoal(static_cast<std::uint16_t>(address)));
+}
+
+int TMainForm::AddressOfLine(int line) const {
+    if (!m_imageFromEditor) {
+        return -1;
+    }
+    const auto found = std::find(m_lineOfAddress.begin(), m_lineOfAddress.end(), line);
+    return found == m_lineOfAddress.end() ? -1 : static_cast<int>(found - m_lineOfAddress.begin());
+}
+
+void TMainForm::RunTowardGoal(const MachineSession::RunGoal& goal) {
+    if (!TBPlaySingle->isEnabled()) {
+        return;
+    }
+    TBPauseClick();
+    m_session.SetGoal(goal);
+    ExecuteStep();  // the first step, as every run takes
+    if (goal.kind == MachineSession::RunGoal::Kind::None || m_session.Halted() ||
+        m_session.AtGoal()) {
+        m_session.SetGoal({});
+        if (!m_session.Halted()) {
+            SetRunStatus(RunStatus::Paused, m_state.PC);
+        }
+        return;
+    }
+    m_goalRun = true;
+    TBPause->setEnabled(true);
+    Timer1->setInterval(kFullSpeedTickMs);
+    Timer1->start();
+    SetRunStatus(RunStatus::Running, m_state.PC);
+}
+
 void TMainForm::Timer1Timer() {
-    if (ComboBox1->currentIndex() == kFullSpeedItem) {
+    if (m_goalRun || ComboBox1->currentIndex() == kFullSpeedItem) {
         RunFullSpeedSlice();
         return;
     }
@@ -96,6 +149,10 @@ void TMainForm::RunFullSpeedSlice() {
             TBPauseClick();
             SetRunStatus(RunStatus::AtBreakpoint, m_state.PC);
             break;
+        case MachineSession::SliceEnd::AtGoal:
+            TBPauseClick();
+            SetRunStatus(RunStatus::Paused, m_state.PC);
+            break;
     }
     RefreshMachineView();
     SelectPCRow();
@@ -113,6 +170,9 @@ void TMainForm::ShowRunStatus() {
 }
 
 void TMainForm::ComboBox1Change() {
+    if (m_goalRun) {
+        return;  // a run toward a goal goes at full speed
+    }
     const int item = ComboBox1->currentIndex();
     if (item == kFullSpeedItem) {
         Timer1->setInterval(kFullSpeedTickMs);

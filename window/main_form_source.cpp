@@ -16,12 +16,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "compile/assembler_driver.h"
+#include "compile/error_marks.h"
 #include "dialogs/dialogform.h"
 #include "dialogs/dlgstringa.h"
 #include "dialogs/msg.h"
 #include "display/register_panel.h"
-#include "compile/assembler_driver.h"
-#include "compile/error_marks.h"
 #include "editor/recent_files.h"
 #include "editor/source_alignment.h"
 #include "editor/source_file.h"

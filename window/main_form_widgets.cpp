@@ -253,6 +253,12 @@ void TMainForm::CreateMenus() {
     QAction* toggle = PopupMenu1->addAction(QStringLiteral("BreakPoint Toggle"));
     toggle->setObjectName("BreakPointToggle1");
     connect(add, &QAction::triggered, this, &TMainForm::AggiungiSegnalibro1Click);
+    PopupMenu1->addSeparator();
+    QAction* toCursor = PopupMenu1->addAction(QStringLiteral("Esegui fino al cursore"));
+    toCursor->setObjectName("Eseguifinoalcursore1");
+    toCursor->setShortcut(QKeySequence(Qt::Key_F4));
+    toCursor->setShortcutVisibleInContextMenu(true);
+    connect(toCursor, &QAction::triggered, this, &TMainForm::RunToCursorClick);
     connect(goTo, &QAction::triggered, this, &TMainForm::Vaiallindirizzo1Click);
     connect(toggle, &QAction::triggered, this, &TMainForm::BreakPointToggle1Click);
 
@@ -266,6 +272,12 @@ void TMainForm::CreateMenus() {
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     saveAs->setShortcutVisibleInContextMenu(true);
     connect(saveAs, &QAction::triggered, this, &TMainForm::Salvaconnome1Click);
+    PopupMenu2->addSeparator();
+    QAction* lineToCursor = PopupMenu2->addAction(QStringLiteral("Esegui fino al cursore"));
+    lineToCursor->setObjectName("Eseguifinoalcursore2");
+    lineToCursor->setShortcut(QKeySequence(Qt::Key_F4));
+    lineToCursor->setShortcutVisibleInContextMenu(true);
+    connect(lineToCursor, &QAction::triggered, this, &TMainForm::RunToCursorClick);
 }
 
 void TMainForm::ConnectWidgets() {

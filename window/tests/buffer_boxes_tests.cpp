@@ -15,8 +15,7 @@ namespace {
 // written after.
 class ShownBuffers : public CharacterBuffers {
 public:
-    ShownBuffers(BufferBox& input, BufferBox& output)
-        : m_boxes(m_session, input, output) {}
+    ShownBuffers(BufferBox& input, BufferBox& output) : m_boxes(m_session, input, output) {}
 
     std::size_t InputSize() const override { return Typed().InputSize(); }
     std::uint8_t InputAt(std::size_t index) const override { return Typed().InputAt(index); }
@@ -135,8 +134,8 @@ private slots:
         };
         std::vector<Before> before;
         while (buffers.InputSize() >= (two ? 2U : 1U)) {
-            before.push_back({input.toPlainText(), int(input.Caret()),
-                              buffers.InputSize(), buffers.InputCaret(), 0});
+            before.push_back({input.toPlainText(), int(input.Caret()), buffers.InputSize(),
+                              buffers.InputCaret(), 0});
             before.back().read = io.ReadInput(two);
         }
         QVERIFY(before.size() >= 4);

@@ -97,14 +97,17 @@ private slots:
         QCOMPARE(f.PageControl1->tabText(1), table["tabs"][1].toString());
         QCOMPARE(f.Label49->text(), table["listingHeader"].toString());
         QCOMPARE(f.LBMemo->toolTip(), table["listingHint"].toString());
-        const QJsonObject menu = table["listingMenu"].toObject();
-        for (auto entry = menu.begin(); entry != menu.end(); ++entry) {
-            if (auto* sub = f.PopupMenu1->findChild<QMenu*>(entry.key())) {
-                QCOMPARE(sub->title(), entry.value().toString());
-            } else {
-                auto* action = f.PopupMenu1->findChild<QAction*>(entry.key());
-                QVERIFY2(action != nullptr, qPrintable(entry.key()));
-                QCOMPARE(action->text(), entry.value().toString());
+        for (const auto& [group, popup] :
+             {std::pair{"listingMenu", f.PopupMenu1}, std::pair{"editorMenu", f.PopupMenu2}}) {
+            const QJsonObject menu = table[group].toObject();
+            for (auto entry = menu.begin(); entry != menu.end(); ++entry) {
+                if (auto* sub = popup->findChild<QMenu*>(entry.key())) {
+                    QCOMPARE(sub->title(), entry.value().toString());
+                } else {
+                    auto* action = popup->findChild<QAction*>(entry.key());
+                    QVERIFY2(action != nullptr, qPrintable(entry.key()));
+                    QCOMPARE(action->text(), entry.value().toString());
+                }
             }
         }
         for (const char* group : {"panel", "buffers"}) {

@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <map>
 
-#include "display/register_panel.h"
 #include "compile/error_marks.h"
+#include "display/register_panel.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -268,6 +268,65 @@ private slots:
         QVERIFY(!f.TBPlaySingle->isEnabled());
         QCOMPARE(f.PageControl1->currentIndex(), 0);
         QVERIFY(f.Modified());
+    }
+
+    // F10 runs a CALL to its return, Shift+F10 out of a subroutine, F4 to the listing's row or to
+    // the editor's line; at full speed whatever the speed box says, and step back undoes them.
+    void runsTowardAGoal() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("calls.axx");
+        QVERIFY(WriteAll(source,
+                         "        LDI     3, R1\r\n"
+                         "        CALL    SOMMA\r\n"
+                         "DOPO:   INC     R5\r\n"
+                         "        HALT\r\n"
+                         "SOMMA:  INC     R2\r\n"
+                         "        DEC     R1\r\n"
+                         "        BNZ     SOMMA\r\n"
+                         "        RET\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        f.TBCompileClick();
+        QVERIFY(f.TBPlaySingle->isEnabled());
+        QCOMPARE(f.ComboBox1->currentIndex(), 0);  // "2 sec": the goal runs go at full speed
+        const auto waitForPause = [&f] { QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 5000); };
+
+        QTest::keyClick(f.LBMemo, Qt::Key_F10);  // LDI: a plain step
+        QCOMPARE(p->state.PC, 4);
+        QTest::keyClick(f.LBMemo, Qt::Key_F10);  // CALL SOMMA, three times round its loop
+        waitForPause();
+        QCOMPARE(p->state.PC, 8);
+        QCOMPARE(p->state.R[2], 3);
+        QCOMPARE(f.StatusRun->text(), QString("In pausa a 0008"));
+
+        f.TBStepBackClick();  // the RET undone: back in SOMMA
+        QCOMPARE(p->state.PC, 0x12);
+        f.TBStepBackClick();
+        f.TBStepBackClick();  // BNZ, DEC: in the loop's last round
+        QTest::keyClick(f.LBMemo, Qt::Key_F10, Qt::ShiftModifier);
+        waitForPause();
+        QCOMPARE(p->state.PC, 8);
+
+        f.TBStopClick();
+        f.GoToAddress(0x0A);  // HALT's row
+        QTest::keyClick(f.LBMemo, Qt::Key_F4);
+        waitForPause();
+        QCOMPARE(p->state.PC, 0x0A);
+        QCOMPARE(p->state.R[5], 1);
+
+        // From the editor: the line's address through the listing-source alignment.
+        f.TBStopClick();
+        f.PageControl1->setCurrentIndex(0);
+        f.Memo->setFocus();
+        QTextCursor line(f.Memo->document()->findBlockByNumber(2));  // DOPO: INC R5
+        f.Memo->setTextCursor(line);
+        QTest::keyClick(f.Memo, Qt::Key_F4);
+        waitForPause();
+        QCOMPARE(p->state.PC, 8);
     }
 
     // The file dialog opens where the student works, never in the program's folder where a
