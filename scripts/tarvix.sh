@@ -151,14 +151,44 @@ test_headless() {
 }
 
 # The Windows programs: static executables that need only the system's DLLs, packed with the
-# examples and LEGGIMI.txt. Debian ships no pugixml source to compile in, so tarvix-grade.exe is
-# built only when TARVIX_PUGIXML_SOURCE names one (pugixml.cpp of Debian's version).
+# examples and LEGGIMI.txt. Debian's binary packages hold pugixml's headers but not the source that
+# tarvix-grade.exe compiles in: it comes from Debian's source package of the same version, fetched
+# and checked by apt (a deb-src list of our own, in the build folder) unless
+# TARVIX_PUGIXML_SOURCE names a pugixml.cpp already.
 windows="${TARVIX_WINDOWS_BUILD_DIR:-$here/build-windows}"
+pugixml_source() {
+    if [ -n "${TARVIX_PUGIXML_SOURCE:-}" ]; then
+        echo "$TARVIX_PUGIXML_SOURCE"
+        return
+    fi
+    local version apt="$windows/pugixml-apt"
+    version="$(dpkg-query -W -f='${Version}' libpugixml-dev)"
+    local found
+    found="$(find "$apt/source" -path '*/src/pugixml.cpp' 2>/dev/null | head -n 1)"
+    if [ -z "$found" ] || [ "$(cat "$apt/version" 2>/dev/null)" != "$version" ]; then
+        rm -rf "$apt"
+        mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
+        echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+            "http://deb.debian.org/debian $(. /etc/os-release && echo "$VERSION_CODENAME") main" \
+            >"$apt/sources.list"
+        local options=(-q -o "Dir::Etc::SourceList=$apt/sources.list"
+            -o "Dir::Etc::SourceParts=$apt/none" -o "Dir::State::Lists=$apt/lists"
+            -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
+        apt-get "${options[@]}" update >&2
+        (cd "$apt/source" && apt-get "${options[@]}" source "pugixml=$version" >&2)
+        echo "$version" >"$apt/version"
+        found="$(find "$apt/source" -path '*/src/pugixml.cpp' | head -n 1)"
+    fi
+    echo "$found"
+}
+
 build_windows() {
+    local pugixml
+    pugixml="$(pugixml_source)"
     cmake -S "$here" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
         -DTARVIX_BUILD_GUI=OFF -DTARVIX_BUILD_TESTS=OFF -DTARVIX_BUILD_BENCH=OFF \
-        -DTARVIX_PUGIXML_SOURCE="${TARVIX_PUGIXML_SOURCE:-}"
+        -DTARVIX_PUGIXML_SOURCE="$pugixml"
     cmake --build "$windows" -j2
     local exe dll
     for exe in "$windows"/bin/*.exe; do

@@ -182,10 +182,36 @@ public:
                 return "halted";
             case MachineSession::SliceEnd::Breakpoint:
                 return "breakpoint";
+            case MachineSession::SliceEnd::AtGoal:
+                return "goal";
         }
         return "go";
     }
     bool Halted() const { return m_session.Halted(); }
+
+    // The goal of the runs that follow: "none" (a run to the next breakpoint), "over" (the
+    // return of the CALL at PC; false, and no goal, elsewhere), "out" (the return from the
+    // current subroutine) or "address". See MachineSession::RunGoal.
+    bool SetGoal(const std::string& kind, int address) {
+        MachineSession::RunGoal goal;
+        if (kind == "over") {
+            goal = m_session.StepOverGoal();
+        } else if (kind == "out") {
+            goal = m_session.StepOutGoal();
+        } else if (kind == "address") {
+            goal = MachineSession::AddressGoal(static_cast<std::uint16_t>(address));
+        }
+        m_session.SetGoal(goal);
+        return goal.kind != MachineSession::RunGoal::Kind::None;
+    }
+    bool AtGoal() const { return m_session.AtGoal(); }
+    // The first address assembled from a source line (1-based), -1 for none.
+    int AddressOfLine(int line) const {
+        const auto found = std::find(m_lineOfAddress.begin(), m_lineOfAddress.end(), line);
+        return line < 1 || found == m_lineOfAddress.end()
+                   ? -1
+                   : static_cast<int>(found - m_lineOfAddress.begin());
+    }
     void ResetToStart() { m_state.PC = m_state.StartAddress; }
     void Close() {
         m_session.Close();
@@ -345,6 +371,9 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("canStepBack", &WebMachine::CanStepBack)
         .function("runSlice", &WebMachine::RunSlice)
         .function("halted", &WebMachine::Halted)
+        .function("setGoal", &WebMachine::SetGoal)
+        .function("atGoal", &WebMachine::AtGoal)
+        .function("addressOfLine", &WebMachine::AddressOfLine)
         .function("resetToStart", &WebMachine::ResetToStart)
         .function("close", &WebMachine::Close)
         .function("executed", &WebMachine::Executed)

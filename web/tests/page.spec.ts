@@ -328,3 +328,33 @@ test("Posiziona all'indirizzo reads the address as the window does", async ({ pa
   await page.locator("#TBPC").click();
   await expect(page.locator(".row.selected")).toHaveText(/^0000 /);
 });
+
+test("F10, Shift+F10 and F4 run toward their goal, and F7 steps back through them", async ({
+  page,
+}) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type(
+    "LDI 3, R1\nCALL SOMMA\nDOPO: INC R5\nHALT\nSOMMA: INC R2\nDEC R1\nBNZ SOMMA\nRET\n",
+  );
+  await page.keyboard.press("F5");
+  const pc = page.locator("#LaExPC");
+  await page.keyboard.press("F10");  // LDI: a plain step
+  await expect(pc).toHaveText(/^0004/);
+  await page.keyboard.press("F10");  // the CALL and three rounds of its loop
+  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0008");
+  await expect(page.locator("#LaEx2")).toHaveText(/^0003/);
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press("F7");  // RET, BNZ, DEC undone
+  }
+  await expect(pc).toHaveText(/^000E/);
+  await page.keyboard.press("Shift+F10");
+  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0008");
+
+  await page.locator("#TBStop").click();
+  await page.locator("#TabSheet1Tab").click();
+  await page.locator(".cm-line", { hasText: "HALT" }).click();
+  await page.keyboard.press("F4");
+  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 000A");
+  await expect(page.locator("#LaEx5")).toHaveText(/^0001/);
+});

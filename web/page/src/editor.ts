@@ -179,6 +179,11 @@ export class SourceEditor {
     return this.view.state.doc.toString();
   }
 
+  // The caret's line, 1-based.
+  get CaretLine(): number {
+    return this.view.state.doc.lineAt(this.view.state.selection.main.head).number;
+  }
+
   // A new text, as opening a file gives it: no undo back into the previous one.
   SetText(text: string): void {
     this.view.setState(this.view.state);

@@ -22,7 +22,7 @@ export interface BufferChanges {
   output?: string;
   outputAppended: string;
 }
-export type SliceEnd = "go" | "halted" | "breakpoint";
+export type SliceEnd = "go" | "halted" | "breakpoint" | "goal";
 export type RunStatusName = "none" | "running" | "paused" | "breakpoint" | "halted" | "back";
 
 export interface Machine {
@@ -33,6 +33,11 @@ export interface Machine {
   canStepBack(): boolean;
   runSlice(milliseconds: number): SliceEnd;
   halted(): boolean;
+  // The goal of the runs that follow; false (and no goal) for "over" elsewhere than on a CALL.
+  setGoal(kind: "none" | "over" | "out" | "address", address: number): boolean;
+  atGoal(): boolean;
+  // The first address assembled from a source line (1-based), -1 for none.
+  addressOfLine(line: number): number;
   resetToStart(): void;
   close(): void;
   executed(): number;

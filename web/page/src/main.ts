@@ -33,6 +33,8 @@ class MainForm {
   private readonly buffers: BufferBoxes;
   private timer = 0;
   private running = false;
+  // The run goes toward the machine's goal, at full speed.
+  private goalRun = false;
   private modified = false;
   private fileName = "";
   private fileHandle: FileSystemFileHandle | null = null;
@@ -197,6 +199,16 @@ class MainForm {
     } else if (event.key === "F9") {
       event.preventDefault();
       this.TBPlayClick();
+    } else if (event.key === "F10" && !control && !event.altKey) {
+      event.preventDefault();
+      if (event.shiftKey) {
+        this.StepOutClick();
+      } else {
+        this.StepOverClick();
+      }
+    } else if (event.key === "F4" && !control && !event.shiftKey && !event.altKey) {
+      event.preventDefault();
+      this.RunToCursorClick();
     } else if (control && event.shiftKey && event.key.toLowerCase() === "s") {
       event.preventDefault();
       void this.Salvaconnome1Click();
@@ -464,6 +476,8 @@ class MainForm {
   }
 
   TBPlayClick(): void {
+    this.machine.setGoal("none", 0);
+    this.goalRun = false;
     this.ExecuteStep();
     if (this.machine.halted()) {
       return;
@@ -478,6 +492,8 @@ class MainForm {
   TBPauseClick(): void {
     const wasRunning = this.running;
     this.running = false;
+    this.goalRun = false;
+    this.machine.setGoal("none", 0);
     clearTimeout(this.timer);
     this.Button("TBPause").disabled = true;
     this.ShowSpeedControls(false);
@@ -494,6 +510,49 @@ class MainForm {
     this.SetRunStatus("paused", this.machine.pc());
   }
 
+  // F10, Shift+F10 and F4, as in the window: toward the goal at full speed, whatever the speed.
+  StepOverClick(): void {
+    this.RunTowardGoal("over", 0);
+  }
+
+  StepOutClick(): void {
+    this.RunTowardGoal("out", 0);
+  }
+
+  // From the key: the editor's line when the editor has the focus, else the listing's row.
+  RunToCursorClick(where?: "editor" | "listing"): void {
+    const inEditor = where ? where === "editor" : $("Memo").contains(document.activeElement);
+    const address = inEditor
+      ? this.imageFromEditor
+        ? this.machine.addressOfLine(this.editor.CaretLine)
+        : -1
+      : this.listing.SelectedRow;
+    if (address >= 0 && address < this.machine.rowCount()) {
+      this.RunTowardGoal("address", address);
+    }
+  }
+
+  private RunTowardGoal(kind: "over" | "out" | "address", address: number): void {
+    if (this.Button("TBPlaySingle").disabled) {
+      return;
+    }
+    this.TBPauseClick();
+    const goal = this.machine.setGoal(kind, address);
+    this.ExecuteStep();  // the first step, as every run takes
+    if (!goal || this.machine.halted() || this.machine.atGoal()) {
+      this.machine.setGoal("none", 0);
+      if (!this.machine.halted()) {
+        this.SetRunStatus("paused", this.machine.pc());
+      }
+      return;
+    }
+    this.goalRun = true;
+    this.running = true;
+    this.Button("TBPause").disabled = false;
+    this.SetRunStatus("running", this.machine.pc());
+    this.Schedule();
+  }
+
   private ComboBox1Change(): void {
     if (this.running) {
       // The new speed applies at once.
@@ -508,7 +567,7 @@ class MainForm {
     if (!this.running) {
       return;
     }
-    if (this.combo.selectedIndex === kFullSpeedItem) {
+    if (this.goalRun || this.combo.selectedIndex === kFullSpeedItem) {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => this.Timer1Timer();
       channel.port2.postMessage(null);
@@ -524,7 +583,7 @@ class MainForm {
     if (!this.running) {
       return;
     }
-    if (this.combo.selectedIndex === kFullSpeedItem) {
+    if (this.goalRun || this.combo.selectedIndex === kFullSpeedItem) {
       this.RunFullSpeedSlice();
     } else {
       const selected = this.listing.SelectedRow;
@@ -546,6 +605,9 @@ class MainForm {
     } else if (end === "breakpoint") {
       this.TBPauseClick();
       this.SetRunStatus("breakpoint", this.machine.pc());
+    } else if (end === "goal") {
+      this.TBPauseClick();
+      this.SetRunStatus("paused", this.machine.pc());
     }
     this.RefreshMachineView();
     this.listing.SelectPC(this.machine.pc());
@@ -597,6 +659,13 @@ class MainForm {
         text: names.BreakPointToggle1,
         action: () => this.BreakPointToggle1Click(),
       },
+      { text: "-" },
+      {
+        id: "Eseguifinoalcursore1",
+        text: names.Eseguifinoalcursore1,
+        keys: "F4",
+        action: () => this.RunToCursorClick("listing"),
+      },
     ]);
   }
 
@@ -636,6 +705,13 @@ class MainForm {
         })),
       },
       { id: "Condividi", text: Texts.page.share, action: () => void this.CopyShareLink() },
+      { text: "-" },
+      {
+        id: "Eseguifinoalcursore2",
+        text: Texts.editorMenu.Eseguifinoalcursore2,
+        keys: "F4",
+        action: () => this.RunToCursorClick("editor"),
+      },
     ]);
   }
 
