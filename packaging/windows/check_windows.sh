@@ -133,7 +133,7 @@ if [ -x "$windows/tarvix-grade.exe" ]; then
     done
 else
     # Said, not hidden: see scripts/tarvix.sh on pugixml's source.
-    echo "SKIPPED: no tarvix-grade.exe to compare (built only with TARVIX_PUGIXML_SOURCE)" >&2
+    echo "SKIPPED: no tarvix-grade.exe to compare (it needs pugixml's source: scripts/tarvix.sh)" >&2
 fi
 
 if [ "$failures" -ne 0 ]; then
