@@ -17,6 +17,8 @@ std::string RunStatusText(RunStatus status, std::uint16_t address) {
             return "Fermo al breakpoint a " + at;
         case RunStatus::Halted:
             return "Terminato dall'HALT a " + at;
+        case RunStatus::NotCompiled:
+            return "Da compilare (F5)";
         case RunStatus::SteppedBack:
             return "Tornato indietro a " + at;
     }

@@ -13,6 +13,7 @@ enum class RunStatus {
     AtBreakpoint,  // a run stopped before the marked instruction at the address
     Halted,        // a run ended by the HALT at the address
     SteppedBack,   // the last instruction undone, PC back at the address
+    NotCompiled,   // a source edited or failed to assemble: nothing to run until it compiles
 };
 
 // The section's text, in Italian; address is PC, or the breakpoint's or the HALT's address.

@@ -339,6 +339,12 @@ void TMainForm::SetToolbarState(ToolbarState state) {
     // Every state leaves pause off, so a running program is paused first: a timer left stepping
     // with the pause button off could only be stopped by F9 and a pause.
     TBPauseClick();
+    // With the run buttons off, the run section says why rather than where PC was.
+    if (state == ToolbarState::Editing) {
+        SetRunStatus(RunStatus::NotCompiled, 0);
+    } else if (state == ToolbarState::NoSource) {
+        SetRunStatus(RunStatus::None, 0);
+    }
 }
 
 }  // namespace tarvix

@@ -18,6 +18,7 @@ TEST(RunStatusTest, EachStatusSaysWhereTheMachineIs) {
         {RunStatus::AtBreakpoint, 0xFFFF, "Fermo al breakpoint a FFFF"},
         {RunStatus::Halted, 0x000A, "Terminato dall'HALT a 000A"},
         {RunStatus::SteppedBack, 0x0000, "Tornato indietro a 0000"},
+        {RunStatus::NotCompiled, 0x0000, "Da compilare (F5)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunStatusText(c.status, c.address), c.text);

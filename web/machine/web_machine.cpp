@@ -224,7 +224,8 @@ public:
         static const std::pair<const char*, RunStatus> kNames[] = {
             {"none", RunStatus::None},       {"running", RunStatus::Running},
             {"paused", RunStatus::Paused},   {"breakpoint", RunStatus::AtBreakpoint},
-            {"halted", RunStatus::Halted},   {"back", RunStatus::SteppedBack}};
+            {"halted", RunStatus::Halted},   {"back", RunStatus::SteppedBack},
+            {"notCompiled", RunStatus::NotCompiled}};
         for (const auto& [name, value] : kNames) {
             if (status == name) {
                 m_session.SetStatus(value, static_cast<std::uint16_t>(address));

@@ -95,6 +95,7 @@ test("an assembler error: the message, the marks and the failing line selected",
   await expect(page.locator(".error-mark")).toHaveCount(1);
   expect(await page.evaluate(() => getSelection()?.toString())).toBe("        MOVE R1, R2");
   await expect(page.locator("#TBPlaySingle")).toBeDisabled();
+  await expect(page.locator("#StatusRun")).toHaveText("Da compilare (F5)");
 });
 
 test("a reload loses nothing: the text not saved is offered back", async ({ page }) => {

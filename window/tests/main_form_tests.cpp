@@ -513,6 +513,9 @@ private slots:
         const std::uint16_t pc = p->state.PC;
         QTest::qWait(4 * TMainForm::kSpeedIntervals[7]);
         QCOMPARE(p->state.PC, pc);
+        // The run section says why nothing runs, not where PC stopped.
+        QCOMPARE(f.StatusRun->text(),
+                 command == "close" ? QString() : QStringLiteral("Da compilare (F5)"));
     }
 
     void steppingKeepsTheNextRowsInView() {

@@ -23,7 +23,14 @@ export interface BufferChanges {
   outputAppended: string;
 }
 export type SliceEnd = "go" | "halted" | "breakpoint" | "goal";
-export type RunStatusName = "none" | "running" | "paused" | "breakpoint" | "halted" | "back";
+export type RunStatusName =
+  | "none"
+  | "running"
+  | "paused"
+  | "breakpoint"
+  | "halted"
+  | "back"
+  | "notCompiled";
 
 export interface Machine {
   compile(source: string): Compiled;

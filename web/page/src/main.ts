@@ -160,6 +160,12 @@ class MainForm {
     }
     this.UpdateStepBackButton();
     this.TBPauseClick();
+    // With the run buttons off, the run section says why rather than where PC was.
+    if (state === "Editing") {
+      this.SetRunStatus("notCompiled", 0);
+    } else if (state === "NoSource") {
+      this.SetRunStatus("none", 0);
+    }
   }
 
   private UpdateStepBackButton(): void {
