@@ -124,17 +124,28 @@ bool MachineSession::StepBack() {
 MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budget,
                                                   const std::function<void()>& beforeLastStep) {
     const auto end = std::chrono::steady_clock::now() + budget;
+    const std::uint64_t before = m_executed;
     SliceEnd slice = SliceEnd::GoOn;
     m_listing.HoldNotices();
     do {
         slice = Run(kInstructionsPerLook);
     } while (slice == SliceEnd::GoOn && std::chrono::steady_clock::now() < end);
     m_listing.ReleaseNotices();
-    if (slice != SliceEnd::GoOn) {
-        return slice;
+    if (slice == SliceEnd::GoOn && m_breakpoints.Addresses().Contains(m_state.PC)) {
+        slice = SliceEnd::Breakpoint;
     }
-    if (m_breakpoints.Addresses().Contains(m_state.PC)) {
-        return SliceEnd::Breakpoint;
+    if (slice != SliceEnd::GoOn) {
+        // The run stopped by itself: its last instruction is undone and done again as a step, so
+        // that the front end shows what that instruction changed, as after a step, and not the
+        // whole slice's changes.
+        if (m_executed > before && beforeLastStep && m_machine.StepBack()) {
+            --m_executed;
+            const int depth = m_callDepth;
+            beforeLastStep();
+            Step();
+            m_callDepth = depth;
+        }
+        return slice;
     }
     if (beforeLastStep) {
         beforeLastStep();

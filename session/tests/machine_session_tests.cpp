@@ -301,6 +301,38 @@ TEST(MachineSessionGoals, RunToAnAddressStopsThereOrAtABreakpointBefore) {
     EXPECT_EQ(b.state->PC, b.Address("DOPO"));
 }
 
+// A run at full speed that stops by itself shows what its last instruction changed, as a step
+// does: the marks of the slice's other instructions are forgotten.
+TEST(MachineSessionGoals, AStopShowsTheLastInstructionsChangesOnly) {
+    for (const bool halt : {false, true}) {
+        Assembled a(
+            "        LDI     5, R1\n"
+            "GIRO:   INC     R2\n"
+            "        DEC     R1\n"
+            "        BNZ     GIRO\n"
+            "        INC     R4\n"
+            "FINE:   HALT\n");
+        if (!halt) {
+            a.session.Breakpoints().Toggle(a.Address("FINE"));
+        }
+        a.session.Step();
+        a.state->ChangeMarks.fill(false);
+        const auto forget = [&a] { a.state->ChangeMarks.fill(false); };
+        MachineSession::SliceEnd end = MachineSession::SliceEnd::GoOn;
+        for (int slice = 0; slice < 20 && end == MachineSession::SliceEnd::GoOn; ++slice) {
+            end = a.session.RunSlice(1ms, forget);
+        }
+        EXPECT_EQ(end,
+                  halt ? MachineSession::SliceEnd::Halted : MachineSession::SliceEnd::Breakpoint);
+        EXPECT_EQ(a.state->PC, a.Address("FINE"));
+        EXPECT_EQ(a.state->R[2], 5);
+        EXPECT_FALSE(a.state->ChangeMarks[1]);
+        EXPECT_FALSE(a.state->ChangeMarks[2]);
+        EXPECT_EQ(a.state->ChangeMarks[4], !halt);  // HALT itself changes nothing
+        EXPECT_EQ(a.session.Executed(), halt ? 18u : 17u);
+    }
+}
+
 // A run toward a goal is undone by step back, an instruction at a time, like any run.
 TEST(MachineSessionGoals, StepBackUndoesARunTowardAGoal) {
     Assembled a(kCalls);
