@@ -116,7 +116,9 @@ bool MachineSession::StepBack() {
         return false;
     }
     m_halted = false;
-    --m_executed;
+    if (m_executed > 0) {
+        --m_executed;
+    }
     SetStatus(RunStatus::SteppedBack, m_state.PC);
     return true;
 }
@@ -206,6 +208,7 @@ MachineSession::SliceEnd MachineSession::Run(std::uint64_t maxSteps) {
 
 void MachineSession::ResetToStart() {
     m_state.PC = m_state.StartAddress;
+    m_executed = 0;
 }
 
 void MachineSession::Close() {

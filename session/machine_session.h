@@ -52,11 +52,11 @@ public:
     // What the machine is doing, and the status line that says so.
     RunStatus Status() const { return m_status; }
     std::uint16_t StatusAddress() const { return m_statusAddress; }
-    std::string StatusText() const { return RunStatusText(m_status, m_statusAddress); }
+    std::string StatusText() const { return RunStatusText(m_status, m_statusAddress, m_executed); }
     void SetStatus(RunStatus status, std::uint16_t address);
     // The last instruction executed was a HALT.
     bool Halted() const { return m_halted; }
-    // Instructions executed since the last load, less those stepped back.
+    // Instructions executed since the last load or reset, less those stepped back (never below 0).
     std::uint64_t Executed() const { return m_executed; }
 
     // Told when a HALT ends a run, from inside the command that executed it.
@@ -118,7 +118,8 @@ public:
     // they all ran.
     SliceEnd RunSteps(std::uint64_t maxSteps);
 
-    // The reset command: PC back at the start address, nothing else changed.
+    // The reset command: PC back at the start address and the count of instructions at 0, nothing
+    // else changed.
     void ResetToStart();
     // The close command's part: registers, PC, IR, SP and the start address back to start-up,
     // buffers, breakpoints, history and listing empty; memory and flags stay.

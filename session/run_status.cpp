@@ -4,8 +4,19 @@
 
 namespace tarvix {
 
-std::string RunStatusText(RunStatus status, std::uint16_t address) {
-    const std::string at = HexDigits(address, 4);
+namespace {
+
+std::string Count(std::uint64_t executed) {
+    if (executed == 0) {
+        return {};
+    }
+    return " dopo " + std::to_string(executed) + (executed == 1 ? " istruzione" : " istruzioni");
+}
+
+}  // namespace
+
+std::string RunStatusText(RunStatus status, std::uint16_t address, std::uint64_t executed) {
+    const std::string at = HexDigits(address, 4) + Count(executed);
     switch (status) {
         case RunStatus::None:
             return {};

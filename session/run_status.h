@@ -16,7 +16,9 @@ enum class RunStatus {
     NotCompiled,   // a source edited or failed to assemble: nothing to run until it compiles
 };
 
-// The section's text, in Italian; address is PC, or the breakpoint's or the HALT's address.
-std::string RunStatusText(RunStatus status, std::uint16_t address);
+// The section's text, in Italian; address is PC, or the breakpoint's or the HALT's address. Where
+// the machine stands still, the instructions executed since the last load or reset follow
+// ("... dopo 536 istruzioni"), when there are any.
+std::string RunStatusText(RunStatus status, std::uint16_t address, std::uint64_t executed = 0);
 
 }  // namespace tarvix

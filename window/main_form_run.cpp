@@ -69,7 +69,7 @@ void TMainForm::TBPauseClick() {
 
 void TMainForm::TBStopClick() {
     TBPauseClick();
-    m_state.PC = m_state.StartAddress;
+    m_session.ResetToStart();
     GoToAddress(m_state.PC);
     RefreshMachineView();
     SetRunStatus(RunStatus::Paused, m_state.PC);

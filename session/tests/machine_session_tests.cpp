@@ -135,6 +135,14 @@ TEST(MachineSession, TheCountFollowsEveryCommand) {
     EXPECT_EQ(s.session.RunSteps(1000), MachineSession::SliceEnd::Breakpoint);
     EXPECT_EQ(s.state->PC, echo);
     EXPECT_LT(s.session.Executed(), 101u + 5);
+    // A reset counts from 0 again; stepping back past it stays at 0.
+    s.session.ResetToStart();
+    EXPECT_EQ(s.session.Executed(), 0u);
+    s.session.Step();
+    EXPECT_EQ(s.session.Executed(), 1u);
+    ASSERT_TRUE(s.session.StepBack());
+    ASSERT_TRUE(s.session.StepBack());
+    EXPECT_EQ(s.session.Executed(), 0u);
     ASSERT_TRUE(s.session.Load(std::string(TARVIX_EXAMPLE_IMAGES) + "/eco.exx").Ok());
     EXPECT_EQ(s.session.Executed(), 0u);
 }

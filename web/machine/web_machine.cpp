@@ -212,7 +212,7 @@ public:
                    ? -1
                    : static_cast<int>(found - m_lineOfAddress.begin());
     }
-    void ResetToStart() { m_state.PC = m_state.StartAddress; }
+    void ResetToStart() { m_session.ResetToStart(); }
     void Close() {
         m_session.Close();
         m_lineOfAddress.clear();

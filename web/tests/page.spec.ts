@@ -20,6 +20,9 @@ async function OpenExample(page: Page, name: string) {
 }
 
 const status = (page: Page) => page.locator("#StatusRun");
+// A run section's text, with the count of instructions that follows it once there are any.
+const Run = (text: string) =>
+  new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}( dopo \\d+ istruzion[ei])?$`);
 const register = (page: Page, name: string) => page.locator(`#${name}`);
 
 test("an example opened, compiled with F5, stepped with F8 and the button, stepped back with F7", async ({
@@ -29,7 +32,7 @@ test("an example opened, compiled with F5, stepped with F8 and the button, stepp
   await OpenExample(page, "eco.axx");
   await expect(page.locator(".cm-content")).toContainText("CICLO:");
   await page.keyboard.press("F5");
-  await expect(status(page)).toHaveText("In pausa a 0000");
+  await expect(status(page)).toHaveText(Run("In pausa a 0000"));
   await expect(page.locator("#TabSheet2")).toBeVisible();
   await expect(page.locator(".row.selected")).toContainText("0000");
 
@@ -41,12 +44,12 @@ test("an example opened, compiled with F5, stepped with F8 and the button, stepp
   await page.locator("#TBPlaySingle").click();  // TSTI
   await expect(register(page, "LaEx1")).toHaveClass(/black/);
   const pc = (await page.locator(".row.selected").textContent())!.slice(0, 4);
-  await expect(status(page)).toHaveText(`In pausa a ${pc}`);
+  await expect(status(page)).toHaveText(`In pausa a ${pc} dopo 2 istruzioni`);
   await expect(register(page, "LaExPC")).toHaveText(new RegExp(`^${pc}`));
 
   await page.keyboard.press("F7");
   await page.keyboard.press("F7");
-  await expect(status(page)).toHaveText("Tornato indietro a 0000");
+  await expect(status(page)).toHaveText(Run("Tornato indietro a 0000"));
   await expect(page.locator("#Memo1")).toHaveValue("A");
   await expect(page.locator("#TBStepBack")).toBeDisabled();
 });
@@ -74,7 +77,7 @@ test("a run at Massima to its halt, and to a breakpoint", async ({ page }) => {
   await expect(outb).toHaveClass(/marked/);
   const address = (await outb.textContent())!.slice(0, 4);
   await page.keyboard.press("F9");
-  await expect(status(page)).toHaveText(`Fermo al breakpoint a ${address}`);
+  await expect(status(page)).toHaveText(Run(`Fermo al breakpoint a ${address}`));
   await expect(page.locator("#Memo2")).toHaveValue("");
   await expect(page.locator("#Memo1")).toHaveValue("y");
 });
@@ -192,7 +195,7 @@ test("pause answers at once at Massima; find, go to line, About and the manual",
   await expect(page.locator("#StatusRun")).toHaveText("In esecuzione");
   await page.waitForTimeout(300);  // let it run
   await page.locator("#TBPause").click();
-  await expect(page.locator("#StatusRun")).toHaveText(/^In pausa a 000[02]$/);
+  await expect(page.locator("#StatusRun")).toHaveText(/^In pausa a 000[02] dopo \d+ istruzioni$/);
   expect(await page.evaluate(() => (window as any).MainForm.machine.executed())).toBeGreaterThan(
     100_000,
   );
@@ -235,7 +238,7 @@ test("offline after the first visit", async ({ page, context }) => {
   await page.locator("#Esempi").hover();
   await page.locator("#Esempio-eco\\.axx").click();
   await page.keyboard.press("F5");
-  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0000");
+  await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 0000"));
 });
 
 test("a string inserted as bytes before the selection, and one the machine cannot hold", async ({
@@ -343,19 +346,19 @@ test("F10, Shift+F10 and F4 run toward their goal, and F7 steps back through the
   await page.keyboard.press("F10");  // LDI: a plain step
   await expect(pc).toHaveText(/^0004/);
   await page.keyboard.press("F10");  // the CALL and three rounds of its loop
-  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0008");
+  await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 0008"));
   await expect(page.locator("#LaEx2")).toHaveText(/^0003/);
   for (let i = 0; i < 3; ++i) {
     await page.keyboard.press("F7");  // RET, BNZ, DEC undone
   }
   await expect(pc).toHaveText(/^000E/);
   await page.keyboard.press("Shift+F10");
-  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 0008");
+  await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 0008"));
 
   await page.locator("#TBStop").click();
   await page.locator("#TabSheet1Tab").click();
   await page.locator(".cm-line", { hasText: "HALT" }).click();
   await page.keyboard.press("F4");
-  await expect(page.locator("#StatusRun")).toHaveText("In pausa a 000A");
+  await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 000A"));
   await expect(page.locator("#LaEx5")).toHaveText(/^0001/);
 });

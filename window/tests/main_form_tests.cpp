@@ -563,12 +563,14 @@ private slots:
         f.ComboBox1->setCurrentIndex(TMainForm::kFullSpeedItem);
         QCOMPARE(f.ComboBox1->currentText(), QString("Massima"));
         f.TBPlayClick();
-        QCOMPARE(f.StatusRun->text(), f.Timer1->isActive() ? QString("In esecuzione") : status);
+        QCOMPARE(f.StatusRun->text(), f.Timer1->isActive()
+                                          ? QString("In esecuzione")
+                                          : RunText(status, p->session.Executed()));
         QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1->isActive(), 5000);
         QCOMPARE(int(p->state.PC), stopPC);
         QCOMPARE(int(p->state.R[2]), r2);
         QCOMPARE(f.SelectedRow(), stopPC);
-        QCOMPARE(f.StatusRun->text(), status);
+        QCOMPARE(f.StatusRun->text(), RunText(status, p->session.Executed()));
         QVERIFY(!f.TBPause->isEnabled());
         if (breakpoint >= 0) {
             // Going on takes the marked instruction and stops there again, one loop later.
@@ -591,8 +593,10 @@ private slots:
         QVERIFY(f.Timer1->isActive());
         QTest::mouseClick(f.TBPause, Qt::LeftButton);
         QVERIFY(!f.Timer1->isActive());
-        QCOMPARE(f.StatusRun->text(),
-                 "In pausa a " + QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper());
+        QCOMPARE(
+            f.StatusRun->text(),
+            RunText("In pausa a " + QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper(),
+                    p->session.Executed()));
         QCOMPARE(f.SelectedRow(), int(p->state.PC));
     }
 

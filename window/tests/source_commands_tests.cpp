@@ -301,7 +301,7 @@ private slots:
         waitForPause();
         QCOMPARE(p->state.PC, 8);
         QCOMPARE(p->state.R[2], 3);
-        QCOMPARE(f.StatusRun->text(), QString("In pausa a 0008"));
+        QCOMPARE(f.StatusRun->text(), RunText("In pausa a 0008", p->session.Executed()));
 
         f.TBStepBackClick();  // the RET undone: back in SOMMA
         QCOMPARE(p->state.PC, 0x12);
@@ -528,8 +528,9 @@ private slots:
             QCOMPARE(now.output, before[i].output);
             QCOMPARE(f.SelectedRow(), int(p->state.PC));
             QCOMPARE(f.StatusRun->text(),
-                     "Tornato indietro a " +
-                         QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper());
+                     RunText("Tornato indietro a " +
+                                 QString("%1").arg(p->state.PC, 4, 16, QChar('0')).toUpper(),
+                             p->session.Executed()));
         }
         QVERIFY(!f.TBStepBack->isEnabled());
         const std::uint16_t start = p->state.PC;

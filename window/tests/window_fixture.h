@@ -110,6 +110,17 @@ struct UserFolders {
 };
 
 // The whole program as main() builds it, shown, with the start-up About box answered.
+// The run section's text after executed instructions since the load or reset.
+inline QString RunText(const QString& status, std::uint64_t executed) {
+    if (executed == 0) {
+        return status;
+    }
+    return status +
+           QStringLiteral(" dopo %1 %2")
+               .arg(executed)
+               .arg(executed == 1 ? QStringLiteral("istruzione") : QStringLiteral("istruzioni"));
+}
+
 struct Program : UserFolders, TarvixProgram {
     explicit Program(UserData data = UserData::Fresh) : UserFolders(data) {
         about.SetOpener([this](const QUrl& url) {
