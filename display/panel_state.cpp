@@ -34,8 +34,15 @@ void RefreshGeneralRegisters(MachineState& state, LastShownValues& last, PanelCo
             label.colour = state.R[i] == last.R[i] ? LabelColour::Blue : LabelColour::Red;
         }
         state.ChangeMarks[i] = false;
-        label.text = RegisterText(state.R[i], true);
+        label.text = RegisterText(state.R[i], true, content.signedDecimal);
         last.R[i] = state.R[i];
+    }
+}
+
+void ShowSignedDecimals(const LastShownValues& last, PanelContent& content, bool on) {
+    content.signedDecimal = on;
+    for (std::size_t i = 0; i < last.R.size(); ++i) {
+        content.registers[i].text = RegisterText(last.R[i], true, on);
     }
 }
 

@@ -42,6 +42,8 @@ struct PanelContent {
     PanelLabel ir{"0000", LabelColour::WindowText};
     PanelLabel sp{"0000", LabelColour::Black};
     std::array<PanelLabel, 4> flags{{{"Z 0"}, {"N 0"}, {"C 0"}, {"V 0"}}};
+    // R0-R15's decimal column in two's complement (-32768..32767), for "what if R1 = -1".
+    bool signedDecimal = false;
     std::array<PanelLabel, 16> registers{[] {
         std::array<PanelLabel, 16> initial;
         initial.fill({"0000", LabelColour::Black});
@@ -61,6 +63,10 @@ void RefreshGeneralRegisters(MachineState& state, LastShownValues& last, PanelCo
 void RefreshFlags(const MachineState& state, LastShownValues& last, PanelContent& content);
 // The three above, in the order of the step cycle.
 void RefreshMachineView(MachineState& state, LastShownValues& last, PanelContent& content);
+
+// R0-R15's texts written again with the decimal column signed or not, from the values the panel
+// shows; colours and marks stay as they are.
+void ShowSignedDecimals(const LastShownValues& last, PanelContent& content, bool on);
 
 // Clears the marks and takes the current registers, flags and SP as the previous values, so the
 // next refresh shows everything black.

@@ -1,5 +1,6 @@
 #include "display/register_panel.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <cmath>
@@ -113,6 +114,13 @@ RegisterPanel::RegisterPanel(MachineState& state, QWidget* parent)
     m_shown.fill({std::string(), LabelColour::WindowText});
     ShowContent();
 
+    m_signedAction = new QAction(QStringLiteral("Decimali con segno"), this);
+    m_signedAction->setObjectName(QStringLiteral("DecimaliConSegno1"));
+    m_signedAction->setCheckable(true);
+    connect(m_signedAction, &QAction::toggled, this, &RegisterPanel::SetSignedDecimals);
+    addAction(m_signedAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_placed.emplace_back(child, child->geometry());
     }
@@ -166,6 +174,15 @@ void RegisterPanel::ShowContent() {
             shown.text = next.text;
         }
     }
+}
+
+void RegisterPanel::SetSignedDecimals(bool on) {
+    if (m_signedAction->isChecked() != on) {
+        m_signedAction->setChecked(on);  // comes back here through toggled
+        return;
+    }
+    ShowSignedDecimals(m_last, m_content, on);
+    ShowContent();
 }
 
 void RegisterPanel::RefreshMachineView() {

@@ -8,6 +8,7 @@
 #include "core/machine_state.h"
 #include "display/panel_state.h"
 
+class QAction;
 class QLabel;
 
 namespace tarvix {
@@ -36,12 +37,19 @@ public:
     // zoom.
     void SetScale(qreal scale);
 
+    // R0-R15's decimal column signed or not; the panel's context menu toggles it ("Decimali con
+    // segno"), off as built.
+    void SetSignedDecimals(bool on);
+    bool SignedDecimals() const { return m_content.signedDecimal; }
+    QAction* SignedDecimalsAction() const { return m_signedAction; }
+
 private:
     QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int chars);
     // Copies m_content to the labels, touching only those whose text or colour differs.
     void ShowContent();
 
     MachineState& m_state;
+    QAction* m_signedAction = nullptr;
     LastShownValues m_last;
     PanelContent m_content;
     // What the labels show now, in the order pc, ir, sp, flags Z N C V, R0-R15.

@@ -1,5 +1,7 @@
 #include "display/register_text.h"
 
+#include <cstdint>
+
 #include "core/hex_text.h"
 
 namespace tarvix {
@@ -26,7 +28,7 @@ std::string FormatWordChars(unsigned value) {
     return {ShownChar((value >> 8) & 0xFF), ' ', ShownChar(value & 0xFF)};
 }
 
-std::string RegisterText(unsigned value, bool withChars) {
+std::string RegisterText(unsigned value, bool withChars, bool signedDecimal) {
     const unsigned word = value & 0xFFFF;
 
     std::string text;
@@ -34,10 +36,11 @@ std::string RegisterText(unsigned value, bool withChars) {
     AppendHexDigits(text, word, 4);
     text += "  ";
     text += FormatBinary16(word);
-    text += "  ";
-    // Decimal right-aligned in five characters; zero still shows its digit.
-    std::string decimal = std::to_string(word);
-    text.append(5 - decimal.size(), ' ');
+    // The decimal right-aligned in five characters after two blanks; zero still shows its digit.
+    // A signed one takes six after one blank, so that the line keeps its length down to -32768.
+    const std::string decimal =
+        signedDecimal ? std::to_string(static_cast<std::int16_t>(word)) : std::to_string(word);
+    text.append(7 - decimal.size(), ' ');
     text += decimal;
     if (withChars) {
         text += ' ';

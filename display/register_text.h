@@ -13,7 +13,8 @@ std::string FormatWordChars(unsigned value);
 
 // One register line of the panel, computed from the low 16 bits of value: four upper-case hex
 // digits, two blanks, the binary, two blanks, the decimal right-aligned in five characters, and
-// with withChars a blank and FormatWordChars. 29 characters, or 33 with the characters.
-std::string RegisterText(unsigned value, bool withChars);
+// with withChars a blank and FormatWordChars. 29 characters, or 33 with the characters. A signed
+// decimal (-32768..32767) takes six characters after one blank, so the line keeps its length.
+std::string RegisterText(unsigned value, bool withChars, bool signedDecimal = false);
 
 }  // namespace tarvix

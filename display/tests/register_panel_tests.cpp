@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QLabel>
 #include <QtTest>
 
@@ -21,6 +22,32 @@ private:
     }
 
 private slots:
+    // The context menu's toggle shows R0-R15 signed, keeping their colours, and back.
+    void signedDecimalsFromTheMenu() {
+        MachineState state;
+        RegisterPanel panel(state);
+        state.R[1] = 0xFFFF;
+        state.ChangeMarks[1] = true;
+        panel.RefreshMachineView();
+        QCOMPARE(Label(panel, "LaEx1")->text(), QString("FFFF  1111111111111111  65535 . ."));
+        const QColor red = TextColour(Label(panel, "LaEx1"));
+        QAction* toggle = panel.SignedDecimalsAction();
+        QVERIFY(panel.actions().contains(toggle));
+        QCOMPARE(toggle->text(), QString("Decimali con segno"));
+        QVERIFY(!toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(panel.SignedDecimals());
+        QCOMPARE(Label(panel, "LaEx1")->text(), QString("FFFF  1111111111111111     -1 . ."));
+        QCOMPARE(TextColour(Label(panel, "LaEx1")), red);
+        state.R[2] = 0x8000;
+        state.ChangeMarks[2] = true;
+        panel.RefreshMachineView();  // a refresh keeps the view
+        QCOMPARE(Label(panel, "LaEx2")->text(), QString("8000  1000000000000000 -32768 . ."));
+        panel.SetSignedDecimals(false);
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(Label(panel, "LaEx1")->text(), QString("FFFF  1111111111111111  65535 . ."));
+    }
+
     void StartUpTexts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "display/register_text.h"
 
@@ -53,6 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Values, RegisterLine,
                              std::snprintf(name, sizeof name, "x%X", info.param.value);
                              return std::string(name);
                          });
+
+// The signed view keeps every line 33 characters long, down to -32768.
+TEST(RegisterLine, SignedDecimals) {
+    const std::pair<unsigned, const char*> cases[] = {
+        {0x0000, "0000  0000000000000000      0 . ."},
+        {0x7FFF, "7FFF  0111111111111111  32767 . ."},
+        {0xFFFF, "FFFF  1111111111111111     -1 . ."},
+        {0x8000, "8000  1000000000000000 -32768 . ."},
+        {0xD8F0, "D8F0  1101100011110000 -10000 . ."},
+        {0xD8F1, "D8F1  1101100011110001  -9999 . ."},
+    };
+    for (const auto& [value, line] : cases) {
+        EXPECT_EQ(RegisterText(value, true, true), line) << std::hex << value;
+    }
+}
 
 TEST(FormatWordChars, ByteBoundaries) {
     struct {

@@ -240,6 +240,10 @@ public:
     // The panel's 23 labels as a refresh leaves them: pc, ir, sp, the flags Z N C V, R0-R15.
     val Panel() {
         RefreshMachineView(m_state, m_last, m_content);
+        return Labels();
+    }
+
+    val Labels() const {
         val labels = val::array();
         labels.call<void>("push", Label(m_content.pc));
         labels.call<void>("push", Label(m_content.ir));
@@ -253,6 +257,12 @@ public:
         return labels;
     }
     void ForgetChanges() { ResetChangeMarks(m_state, m_last); }
+
+    // R0-R15's decimal column signed or not; the labels as they are now shown.
+    val SetSignedDecimals(bool on) {
+        ShowSignedDecimals(m_last, m_content, on);
+        return Labels();
+    }
 
     int RowCount() const { return m_session.Listing().RowCount(); }
     std::string Row(int address) const {
@@ -384,6 +394,7 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("sp", &WebMachine::SP)
         .function("panel", &WebMachine::Panel)
         .function("forgetChanges", &WebMachine::ForgetChanges)
+        .function("setSignedDecimals", &WebMachine::SetSignedDecimals)
         .function("rowCount", &WebMachine::RowCount)
         .function("row", &WebMachine::Row)
         .function("changedRows", &WebMachine::ChangedRows)

@@ -237,6 +237,7 @@ test("offline after the first visit", async ({ page, context }) => {
   await page.locator(".cm-content").click({ button: "right" });
   await page.locator("#Esempi").hover();
   await page.locator("#Esempio-eco\\.axx").click();
+  await expect(page.locator("#StatusText")).toHaveText(" Filename: eco.axx");
   await page.keyboard.press("F5");
   await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 0000"));
 });
@@ -361,4 +362,17 @@ test("F10, Shift+F10 and F4 run toward their goal, and F7 steps back through the
   await page.keyboard.press("F4");
   await expect(page.locator("#StatusRun")).toHaveText(Run("In pausa a 000A"));
   await expect(page.locator("#LaEx5")).toHaveText(/^0001/);
+});
+
+test("the panel's menu shows R0-R15 signed", async ({ page }) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("LDI 0FFFF, R1\nHALT\n");
+  await page.keyboard.press("F5");
+  await page.keyboard.press("F8");
+  await expect(page.locator("#LaEx1")).toHaveText("FFFF  1111111111111111  65535 . .");
+  await page.locator("#LaEx1").click({ button: "right" });
+  await page.locator("#DecimaliConSegno1").click();
+  await expect(page.locator("#LaEx1")).toHaveText("FFFF  1111111111111111     -1 . .");
+  await expect(page.locator("#LaEx1")).toHaveClass(/red/);
 });

@@ -98,7 +98,9 @@ private slots:
         QCOMPARE(f.Label49->text(), table["listingHeader"].toString());
         QCOMPARE(f.LBMemo->toolTip(), table["listingHint"].toString());
         for (const auto& [group, popup] :
-             {std::pair{"listingMenu", f.PopupMenu1}, std::pair{"editorMenu", f.PopupMenu2}}) {
+             {std::pair<const char*, QWidget*>{"listingMenu", f.PopupMenu1},
+              std::pair<const char*, QWidget*>{"editorMenu", f.PopupMenu2},
+              std::pair<const char*, QWidget*>{"panelMenu", f.Panel}}) {
             const QJsonObject menu = table[group].toObject();
             for (auto entry = menu.begin(); entry != menu.end(); ++entry) {
                 if (auto* sub = popup->findChild<QMenu*>(entry.key())) {

@@ -54,6 +54,8 @@ export interface Machine {
   sp(): number;
   panel(): PanelLabel[];
   forgetChanges(): void;
+  // R0-R15's decimal column signed or not: the labels as now shown.
+  setSignedDecimals(on: boolean): PanelLabel[];
   rowCount(): number;
   row(address: number): string;
   // [first, last] rebuilt since the last call, [-1] when all rows were replaced, [] for none.

@@ -9,6 +9,8 @@ export interface MenuEntry {
   hover?: () => void;
   sub?: MenuEntry[];
   disabled?: boolean;
+  // A toggle: shown with its check mark when on.
+  checked?: boolean;
 }
 
 const root = () => document.getElementById("PopupMenu1") as HTMLElement;
@@ -41,6 +43,11 @@ function Fill(parent: HTMLElement, entries: MenuEntry[]): void {
     }
     if (entry.disabled) {
       item.setAttribute("aria-disabled", "true");
+    }
+    if (entry.checked !== undefined) {
+      item.setAttribute("role", "menuitemcheckbox");
+      item.setAttribute("aria-checked", String(entry.checked));
+      label.textContent = `${entry.checked ? "\u2713" : "\u2003"} ${entry.text}`;
     }
     if (entry.sub) {
       item.classList.add("has-sub");

@@ -1,6 +1,7 @@
 // The register and flag panel at the window's own positions: frames, captions and 23 value labels
 // whose texts and colours come from the machine's panel rules.
-import type { Machine } from "./machine";
+import type { Machine, PanelLabel } from "./machine";
+import { ShowMenu } from "./menu";
 import { Texts } from "./texts";
 
 const kCharWidth = 8;
@@ -52,11 +53,36 @@ export class RegisterPanel {
         this.Label(`LaEx${i}`, "", kValueLeft, kRegisterTop + kRegisterPitch * i, 33),
       );
     }
+    root.addEventListener("contextmenu", (event) => {
+      event.preventDefault();
+      this.ShowMenu(event.clientX, event.clientY);
+    });
   }
+
+  private signedDecimals = false;
 
   // The labels as a refresh of the window's panel leaves them.
   Refresh(): void {
-    this.machine.panel().forEach((label, i) => {
+    this.Show(this.machine.panel());
+  }
+
+  // The panel's menu, as the window's: R0-R15's decimal column signed or not.
+  private ShowMenu(x: number, y: number): void {
+    ShowMenu(x, y, [
+      {
+        id: "DecimaliConSegno1",
+        text: Texts.panelMenu.DecimaliConSegno1,
+        checked: this.signedDecimals,
+        action: () => {
+          this.signedDecimals = !this.signedDecimals;
+          this.Show(this.machine.setSignedDecimals(this.signedDecimals));
+        },
+      },
+    ]);
+  }
+
+  private Show(labels: PanelLabel[]): void {
+    labels.forEach((label, i) => {
       const element = this.values[i];
       if (element.textContent !== label.text) {
         element.textContent = label.text;
