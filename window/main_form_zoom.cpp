@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <iterator>
@@ -95,6 +96,11 @@ void TMainForm::ApplyZoom() {
     }
 
     ToolBar1->setIconSize(QSize(Zoomed(16), Zoomed(16)));
+    // The buttons are widgets of their own in the bar, which tells only the buttons it makes for
+    // actions of a new icon size: each is told here, so that start-up and Ctrl+0 agree.
+    for (QToolButton* button : ToolBar1->findChildren<QToolButton*>()) {
+        button->setIconSize(ToolBar1->iconSize());
+    }
     ToolBar1->setFixedHeight(Zoomed(33));
     for (QWidget* gap : ToolBar1->findChildren<QWidget*>()) {
         const QVariant width = gap->property(kUnzoomedWidth);

@@ -124,6 +124,34 @@ private slots:
         QCOMPARE(f.Memo->toPlainText(), QString());  // the keys typed nothing
     }
 
+    // The tool bar at start-up is the one Ctrl+0 gives back: every button, where it lies, its
+    // glyph's size.
+    void theToolBarAtStartIsTheOneCtrl0GivesBack() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QApplication::processEvents();
+        const auto buttons = [&f] {
+            QStringList shown;
+            for (QToolButton* button : f.ToolBar1->findChildren<QToolButton*>()) {
+                shown << QString("%1 %2,%3 %4x%5 icon %6")
+                             .arg(button->objectName())
+                             .arg(button->x())
+                             .arg(button->y())
+                             .arg(button->width())
+                             .arg(button->height())
+                             .arg(button->iconSize().width());
+            }
+            return shown;
+        };
+        const QStringList atStart = buttons();
+        QVERIFY(atStart.size() >= 13);
+        QVERIFY2(atStart.first().endsWith("icon 16"), qPrintable(atStart.first()));
+        QTest::keyClick(f.Memo, Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(f.Memo, Qt::Key_0, Qt::ControlModifier);
+        QApplication::processEvents();
+        QCOMPARE(buttons(), atStart);
+    }
+
     // Ctrl+wheel over the editor or the listing zooms the whole window (not the editor's own
     // font alone); a plain wheel still scrolls.
     void ctrlWheelZoomsTheWindow() {
