@@ -40,7 +40,11 @@ std::string ToMachine(const std::string& utf8) {
         if (length == 2 && i + 1 < utf8.size()) {
             c = (lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
         }
-        latin1 += length <= 2 && c <= 0xFF ? static_cast<char>(c) : '?';
+        if (length == 4) {
+            latin1 += "??";  // two UTF-16 units in the page: carets stay the same numbers
+        } else {
+            latin1 += length <= 2 && c <= 0xFF ? static_cast<char>(c) : '?';
+        }
         i += length;
     }
     return latin1;

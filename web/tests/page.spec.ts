@@ -115,9 +115,18 @@ test("a reload loses nothing: the text not saved is offered back", async ({ page
 
 test("F5 never reloads the page; the tool bar's hints are the window's", async ({ page }) => {
   await Ready(page);
-  await page.evaluate(() => ((window as unknown as { marker: number }).marker = 42));
+  // Keys sent by the test never reload the page anyway: what counts is that the page stops them.
+  await page.evaluate(() => {
+    (window as any).prevented = [];
+    window.addEventListener("keydown", (e) => {
+      if (e.key === "F5") {
+        (window as any).prevented.push(e.defaultPrevented);
+      }
+    });
+  });
   await page.keyboard.press("F5");
-  expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(42);
+  await page.keyboard.press("Control+F5");
+  expect(await page.evaluate(() => (window as any).prevented)).toEqual([true, true]);
   const table = JSON.parse(
     readFileSync(join(here, "../../resources/texts/window.json"), "utf8"),
   ) as { toolbar: { name?: string; hint?: string }[] };
@@ -196,9 +205,10 @@ test("pause answers at once at Massima; find, go to line, About and the manual",
   await page.waitForTimeout(300);  // let it run
   await page.locator("#TBPause").click();
   await expect(page.locator("#StatusRun")).toHaveText(/^In pausa a 000[02] dopo \d+ istruzioni$/);
-  expect(await page.evaluate(() => (window as any).MainForm.machine.executed())).toBeGreaterThan(
-    100_000,
-  );
+  const executed = await page.evaluate(() => (window as any).MainForm.machine.executed());
+  expect(executed).toBeGreaterThan(100_000);
+  await page.waitForTimeout(200);  // nothing runs after a pause
+  expect(await page.evaluate(() => (window as any).MainForm.machine.executed())).toBe(executed);
 
   await page.locator("#TabSheet1Tab").click();
   await page.locator(".cm-content").click();
@@ -375,4 +385,45 @@ test("the panel's menu shows R0-R15 signed", async ({ page }) => {
   await page.locator("#DecimaliConSegno1").click();
   await expect(page.locator("#LaEx1")).toHaveText("FFFF  1111111111111111     -1 . .");
   await expect(page.locator("#LaEx1")).toHaveClass(/red/);
+});
+
+test("the editor as the window's: Tab types a tab, an opened file cannot be undone into the previous one, a character beyond 8 bits stops the compile", async ({
+  page,
+}) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type("X:");
+  await page.keyboard.press("Tab");
+  await page.keyboard.type("HALT");
+  const text = () => page.evaluate(() => (window as any).MainForm.editor.Text);
+  expect(await text()).toBe("X:\tHALT");
+  await page.locator("#TBSave").isEnabled();
+  page.once("dialog", () => {});
+  await page.evaluate(() => ((window as any).MainForm.modified = false));
+  await OpenExample(page, "ciao.axx");
+  await page.locator(".cm-content").click();
+  await page.keyboard.press("Control+z");
+  expect(await text()).not.toContain("X:\tHALT");
+
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("\n; 5€");
+  await page.keyboard.press("F5");
+  await expect(page.locator("#LaMsg")).toContainText("non esiste nel codice a 8 bit");
+  await page.locator("#BitBtn1").click();
+  await expect(page.locator("#TBPlaySingle")).toBeDisabled();
+});
+
+test("a run far from the listing's top shows PC's row when the listing's tab appears", async ({
+  page,
+}) => {
+  await Ready(page);
+  await page.locator(".cm-content").click();
+  await page.keyboard.type(`        START INIZIO\nDATI:   STRING "${"x".repeat(300)}"\nINIZIO: HALT\n`);
+  await page.keyboard.press("F5");
+  const row = page.locator(".row.selected");
+  await expect(row).toHaveText(/^012C /);
+  const view = (await page.locator("#LBMemo").boundingBox())!;
+  const box = (await row.boundingBox())!;
+  expect(box.y).toBeGreaterThanOrEqual(view.y);
+  expect(box.y + box.height).toBeLessThanOrEqual(view.y + view.height);
 });

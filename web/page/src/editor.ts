@@ -1,9 +1,22 @@
 // The source editor (Memo): CodeMirror with line numbers, the window's token colours from the
 // assembler's own lexer (compiled into the machine module), error marks in the gutter with their
 // messages, the line of PC, find (Ctrl+F) and go to line (Ctrl+G).
-import { defaultKeymap, history, historyKeymap, insertNewline } from "@codemirror/commands";
+import {
+  defaultKeymap,
+  history,
+  historyKeymap,
+  insertNewline,
+  insertTab,
+} from "@codemirror/commands";
 import { gotoLine, highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
-import { EditorSelection, RangeSetBuilder, StateEffect, StateField } from "@codemirror/state";
+import {
+  EditorSelection,
+  EditorState,
+  type Extension,
+  RangeSetBuilder,
+  StateEffect,
+  StateField,
+} from "@codemirror/state";
 import {
   Decoration,
   type DecorationSet,
@@ -143,36 +156,38 @@ export class SourceEditor {
   readonly view: EditorView;
   onChange: () => void = () => {};
 
+  private readonly extensions: Extension[];
+
   constructor(parent: HTMLElement, machine: Machine) {
-    this.view = new EditorView({
-      parent,
-      extensions: [
-        lineNumbers(),
-        errorGutter,
-        history(),
-        search({ top: true }),
-        highlightSelectionMatches(),
-        highlightActiveLine(),
-        errorField,
-        pcLineField,
-        lineMarks,
-        Colouring(machine),
-        theme,
-        // Enter breaks the line and nothing more, as in the window's editor.
-        keymap.of([
-          { key: "Enter", run: insertNewline },
-          { key: "Mod-g", run: gotoLine },
-          ...searchKeymap,
-          ...historyKeymap,
-          ...defaultKeymap,
-        ]),
-        EditorView.updateListener.of((update) => {
-          if (update.docChanged) {
-            this.onChange();
-          }
-        }),
-      ],
-    });
+    this.extensions = [
+      lineNumbers(),
+      errorGutter,
+      history(),
+      search({ top: true }),
+      highlightSelectionMatches(),
+      highlightActiveLine(),
+      errorField,
+      pcLineField,
+      lineMarks,
+      Colouring(machine),
+      theme,
+      // Enter breaks the line and nothing more, and Tab types a tab, as in the window's
+      // editor (Escape then Tab still leaves it, for keyboard users).
+      keymap.of([
+        { key: "Enter", run: insertNewline },
+        { key: "Tab", run: insertTab },
+        { key: "Mod-g", run: gotoLine },
+        ...searchKeymap,
+        ...historyKeymap,
+        ...defaultKeymap,
+      ]),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) {
+          this.onChange();
+        }
+      }),
+    ];
+    this.view = new EditorView({ parent, extensions: this.extensions });
   }
 
   get Text(): string {
@@ -186,8 +201,8 @@ export class SourceEditor {
 
   // A new text, as opening a file gives it: no undo back into the previous one.
   SetText(text: string): void {
-    this.view.setState(this.view.state);
-    this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: text } });
+    this.view.setState(EditorState.create({ doc: text, extensions: this.extensions }));
+    this.onChange();
   }
 
   // Text put at from with nothing replaced, the caret after it, as one edit to undo.

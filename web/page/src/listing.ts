@@ -11,6 +11,9 @@ export class ListingView {
   private readonly rows: HTMLElement;
   private shown = new Map<number, HTMLElement>();
   private selected = -1;
+  // A scroll asked for while the listing's tab was hidden (nothing scrolls then), done when it
+  // shows.
+  private pendingScroll: { row: number; scroll: "top" | "visible" } | null = null;
   onContextMenu: (x: number, y: number) => void = () => {};
 
   constructor(
@@ -88,9 +91,14 @@ export class ListingView {
         this.Fill(element, changed);
       }
     }
-    if (this.selected < 0) {
+    if (this.selected < 0 || scroll === "none") {
       return;
     }
+    if (this.view.clientHeight === 0) {
+      this.pendingScroll = { row: this.selected, scroll };
+      return;
+    }
+    this.pendingScroll = null;
     if (scroll === "top") {
       this.view.scrollTop = this.selected * kRowHeight;
     } else if (scroll === "visible") {
@@ -103,7 +111,9 @@ export class ListingView {
     if (pc >= this.machine.rowCount()) {
       return;
     }
-    this.EnsureVisible(Math.min(pc + kRowsShownAfterPC, this.machine.rowCount() - 1));
+    if (this.view.clientHeight > 0) {
+      this.EnsureVisible(Math.min(pc + kRowsShownAfterPC, this.machine.rowCount() - 1));
+    }
     this.Select(pc, "visible");
   }
 
@@ -147,6 +157,11 @@ export class ListingView {
   }
 
   private Draw(): void {
+    if (this.pendingScroll && this.view.clientHeight > 0) {
+      const { row, scroll } = this.pendingScroll;
+      this.pendingScroll = null;
+      this.Select(row, scroll);
+    }
     const count = this.machine.rowCount();
     const first = Math.max(0, Math.floor(this.view.scrollTop / kRowHeight) - kOverscan);
     const last = Math.min(

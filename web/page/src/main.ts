@@ -32,6 +32,7 @@ class MainForm {
   private readonly combo: HTMLSelectElement;
   private readonly buffers: BufferBoxes;
   private timer = 0;
+  private tick = 0;
   private running = false;
   // The run goes toward the machine's goal, at full speed.
   private goalRun = false;
@@ -186,7 +187,11 @@ class MainForm {
   // --- Keys -----------------------------------------------------------------------------------
 
   private FormKeyDown(event: KeyboardEvent): void {
-    if ((event.target as HTMLElement).closest("dialog")) {
+    if (document.querySelector("dialog[open]")) {
+      // The browser's own function keys (F5 reloads, F7 caret browsing) are off here too.
+      if (/^F\d+$/.test(event.key)) {
+        event.preventDefault();
+      }
       return;
     }
     const control = event.ctrlKey || event.metaKey;
@@ -195,7 +200,10 @@ class MainForm {
       this.Button(name).click();  // nothing while the button is off
     };
     if (event.key === "F5") {
-      click("TBCompile");
+      event.preventDefault();  // never a reload
+      if (!control && !event.shiftKey && !event.altKey) {
+        click("TBCompile");
+      }
     } else if (event.key === "F7") {
       event.preventDefault();
       this.TBStepBackClick();
@@ -296,20 +304,23 @@ class MainForm {
     $("StatusText").textContent = this.fileName ? ` Filename: ${this.fileName}` : "";
   }
 
-  private async MaybeSave(): Promise<boolean> {
+  // Changes not saved to a file: opening asks to save them first, closing to throw them away,
+  // as the window does.
+  private async MaybeSave(handling: "save" | "discard" = "discard"): Promise<boolean> {
     if (!this.modified) {
       return true;
     }
-    return ShowMessage(
-      "warning",
-      Texts.messages.warning,
-      "Le modifiche al file corrente verranno perse.\n\nProcedo?",
-      true,
+    if (handling === "discard") {
+      return ShowMessage("warning", Texts.messages.warning, Texts.messages.discardQuestion, true);
+    }
+    return (
+      (await ShowMessage("warning", Texts.messages.warning, Texts.messages.saveQuestion, true)) &&
+      (await this.Save(false))
     );
   }
 
   async TBOpenClick(): Promise<void> {
-    if (!(await this.MaybeSave())) {
+    if (!(await this.MaybeSave("save"))) {
       return;
     }
     const chooser = $("OpenDialog1") as HTMLInputElement;
@@ -327,7 +338,7 @@ class MainForm {
   private async DropFile(event: DragEvent): Promise<void> {
     event.preventDefault();
     const file = event.dataTransfer?.files?.[0];
-    if (file && (await this.MaybeSave())) {
+    if (file && (await this.MaybeSave("save"))) {
       this.OpenFile(file);
     }
   }
@@ -393,6 +404,16 @@ class MainForm {
   }
 
   async TBCompileClick(): Promise<void> {
+    // A character the source file could not hold is not assembled as '?': the window refuses to
+    // save it, and so to compile it.
+    const encoded = EncodeSource(this.editor.Text);
+    if (!encoded.bytes) {
+      this.TBPauseClick();
+      this.ShowTab(0);
+      this.SetToolbarState("Editing");
+      await this.ShowError(encoded.message as string);
+      return;
+    }
     const result = this.machine.compile(this.editor.Text);
     if (result.ok && result.loaded) {
       this.editor.SetErrorMarks([]);
@@ -501,6 +522,7 @@ class MainForm {
     this.goalRun = false;
     this.machine.setGoal("none", 0);
     clearTimeout(this.timer);
+    ++this.tick;
     this.Button("TBPause").disabled = true;
     this.ShowSpeedControls(false);
     if (wasRunning && !this.machine.halted()) {
@@ -560,10 +582,8 @@ class MainForm {
   }
 
   private ComboBox1Change(): void {
-    if (this.running) {
-      // The new speed applies at once.
-      clearTimeout(this.timer);
-      this.Schedule();
+    if (this.running && !this.goalRun) {
+      this.Schedule();  // the new speed applies at once
     }
   }
 
@@ -573,20 +593,24 @@ class MainForm {
     if (!this.running) {
       return;
     }
+    // One tick pending at a time, as the window's one timer: a tick scheduled before a pause, a
+    // new run or a new speed finds its number out of date and does nothing.
+    const tick = ++this.tick;
+    clearTimeout(this.timer);
     if (this.goalRun || this.combo.selectedIndex === kFullSpeedItem) {
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => this.Timer1Timer();
+      channel.port1.onmessage = () => this.Timer1Timer(tick);
       channel.port2.postMessage(null);
       return;
     }
     this.timer = window.setTimeout(
-      () => this.Timer1Timer(),
+      () => this.Timer1Timer(tick),
       Texts.speedIntervals[this.combo.selectedIndex],
     );
   }
 
-  private Timer1Timer(): void {
-    if (!this.running) {
+  private Timer1Timer(tick: number): void {
+    if (!this.running || tick !== this.tick) {
       return;
     }
     if (this.goalRun || this.combo.selectedIndex === kFullSpeedItem) {
@@ -767,8 +791,11 @@ class MainForm {
     if (!location.hash) {
       return;
     }
-    const source = await SharedSource(location.hash);
+    // The address is cleared first, so that a link that fails in any way is not met again on a
+    // reload.
+    const hash = location.hash;
     history.replaceState(null, "", location.pathname + location.search);
+    const source = await SharedSource(hash);
     if (source === null) {
       await this.ShowError(Texts.page.shareBroken);
       return;

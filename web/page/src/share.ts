@@ -2,9 +2,33 @@
 // browser never sends to the server): a teacher's link in an exercise sheet opens that source.
 const kKey = "sorgente=";
 
+// A source larger than any a student writes: a link that inflates beyond it is refused, so that
+// a few bytes of address cannot fill the tab's memory.
+const kMaxSource = 1 << 20;
+
 async function Pipe(bytes: Uint8Array<ArrayBuffer>, stream: CompressionStream | DecompressionStream) {
-  const piped = new Blob([bytes]).stream().pipeThrough(stream);
-  return new Uint8Array(await new Response(piped).arrayBuffer());
+  const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) {
+      break;
+    }
+    size += value.length;
+    if (size > kMaxSource) {
+      await reader.cancel();
+      throw new RangeError("source too large");
+    }
+    chunks.push(value);
+  }
+  const joined = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    joined.set(chunk, at);
+    at += chunk.length;
+  }
+  return joined;
 }
 
 function ToBase64Url(bytes: Uint8Array): string {
