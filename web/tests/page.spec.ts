@@ -96,7 +96,9 @@ test("an assembler error: the message, the marks and the failing line selected",
   await expect(dialog).toBeHidden();
   await expect(page.locator(".cm-errorLine")).toHaveCount(1);
   await expect(page.locator(".error-mark")).toHaveCount(1);
-  expect(await page.evaluate(() => getSelection()?.toString())).toBe("        MOVE R1, R2");
+  await expect
+    .poll(() => page.evaluate(() => getSelection()?.toString()))
+    .toBe("        MOVE R1, R2");
   await expect(page.locator("#TBPlaySingle")).toBeDisabled();
   await expect(page.locator("#StatusRun")).toHaveText("Da compilare (F5)");
 });
@@ -268,9 +270,10 @@ test("a string inserted as bytes before the selection, and one the machine canno
   await page.locator("#StringEdit1").fill("Aè");
   await page.locator("#CheckBox1").check();
   await page.locator("#StringOk").click();
-  expect(await page.evaluate(() => (window as any).MainForm.editor.Text)).toBe(
-    "X:\n\t\tBYTE\t041\n\t\tBYTE\t0E8\n\t\tBYTE\t00\nHALT",
-  );
+  // The insertion follows the dialog's closing.
+  await expect
+    .poll(() => page.evaluate(() => (window as any).MainForm.editor.Text))
+    .toBe("X:\n\t\tBYTE\t041\n\t\tBYTE\t0E8\n\t\tBYTE\t00\nHALT");
 
   await page.locator(".cm-content").click({ button: "right" });
   await page.locator("#Inseriscistringacomebyte1").click();
