@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "display/panel_state.h"
 #include "editor/byte_directives.h"
+#include "editor/instruction_help.h"
 #include "editor/source_alignment.h"
 #include "editor/source_tokens.h"
 #include "image/image_loader.h"
@@ -165,6 +166,11 @@ public:
             flat.call<void>("push", token.length);
         }
         return flat;
+    }
+
+    // The editor's tooltip over a character of a source line; "" for none.
+    std::string HelpAt(const std::string& line, int column) const {
+        return tarvix::HelpAt(ToMachine(line), column);
     }
 
     void Step() {
@@ -409,6 +415,7 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("takeBufferChanges", &WebMachine::TakeBufferChanges)
         .function("executionLine", &WebMachine::ExecutionLine)
         .function("tokens", &WebMachine::Tokens)
+        .function("helpAt", &WebMachine::HelpAt)
         .function("byteDirectives", &WebMachine::ByteDirectives)
         .function("parseAddress", &WebMachine::ParseAddress);
 }

@@ -1,6 +1,7 @@
 // The source editor (Memo): CodeMirror with line numbers, the window's token colours from the
 // assembler's own lexer (compiled into the machine module), error marks in the gutter with their
-// messages, the line of PC, find (Ctrl+F) and go to line (Ctrl+G).
+// messages, the line of PC, find (Ctrl+F) and go to line (Ctrl+G), and the help of an operation or
+// directive as the tooltip of its word.
 import {
   defaultKeymap,
   history,
@@ -24,6 +25,7 @@ import {
   GutterMarker,
   gutter,
   highlightActiveLine,
+  hoverTooltip,
   keymap,
   lineNumbers,
   ViewPlugin,
@@ -43,6 +45,7 @@ const theme = EditorView.theme({
   ".tok-operation": { color: "#0067A2", fontWeight: "bold" },
   ".tok-number": { color: "#8F6200" },
   ".tok-comment": { color: "#6B6B6B", fontStyle: "italic" },
+  ".cm-help": { whiteSpace: "pre-line", padding: "4px 8px", maxWidth: "36em" },
 });
 
 function Colouring(machine: Machine) {
@@ -152,6 +155,38 @@ const errorGutter = gutter({
     update.startState.field(errorField) !== update.state.field(errorField),
 });
 
+// The window's tooltip over the text: the help of an operation or directive from the machine's
+// table, or on a line the assembler refused, its message.
+function Help(machine: Machine) {
+  return hoverTooltip((view, pos, side) => {
+    const line = view.state.doc.lineAt(pos);
+    // The character under the mouse, on whichever side of pos it lies.
+    const column = pos - line.from - (side < 0 ? 1 : 0);
+    if (column < 0 || column >= line.length) {
+      return null;
+    }
+    const errors = view.state.field(errorField).filter((error) => error.line === line.number);
+    const text =
+      errors.length > 0
+        ? errors.map((error) => error.message).join("\n")
+        : machine.helpAt(line.text, column);
+    if (text === "") {
+      return null;
+    }
+    return {
+      pos: line.from + column,
+      end: line.from + column + 1,
+      above: true,
+      create() {
+        const dom = document.createElement("div");
+        dom.className = "cm-help";
+        dom.textContent = text;
+        return { dom };
+      },
+    };
+  });
+}
+
 export class SourceEditor {
   readonly view: EditorView;
   onChange: () => void = () => {};
@@ -170,6 +205,7 @@ export class SourceEditor {
       pcLineField,
       lineMarks,
       Colouring(machine),
+      Help(machine),
       theme,
       // Enter breaks the line and nothing more, and Tab types a tab, as in the window's
       // editor (Escape then Tab still leaves it, for keyboard users).

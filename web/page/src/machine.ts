@@ -69,6 +69,9 @@ export interface Machine {
   executionLine(): number;
   // The coloured pieces of a source line: kind, start, length, kind, ...
   tokens(line: string): number[];
+  // The help of the operation or directive at a column of a source line, as the window's
+  // tooltip; "" elsewhere.
+  helpAt(line: string, column: number): string;
   // A string as the byte directives "Inserisci stringa come byte" inserts, lines ending in "\n".
   byteDirectives(text: string, terminator: boolean): string;
   // An address as the window reads one typed in "Posiziona all'indirizzo": -1 with its message.

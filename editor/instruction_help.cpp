@@ -1,0 +1,199 @@
+#include "editor/instruction_help.h"
+
+#include <array>
+#include <vector>
+
+#include "assembler/expression.h"
+#include "assembler/operations.h"
+#include "core/instruction_set.h"
+#include "editor/source_tokens.h"
+
+namespace tarvix {
+
+namespace {
+
+constexpr std::array kDirectives = {
+    DirectiveHelp{"BYTE", "un byte per ogni valore, nell'ordine",
+                  "BYTE 0D, 0A, 00 ; a capo e il terminatore"},
+    DirectiveHelp{"WORD", "una parola (2 byte, prima il basso) per ogni valore",
+                  "WORD 1234, TABELLA ; i byte 34 12, poi l'indirizzo di TABELLA"},
+    DirectiveHelp{"STRING", "i byte del testo, senza terminatore; \"\" nel testo è un \"",
+                  "STRING \"Ciao\" ; i byte 43 69 61 6F"},
+    DirectiveHelp{"SPACE", "tanti byte a zero quanti ne dice il numero",
+                  "SPACE #10 ; 10 byte a zero, per esempio per i dati"},
+    DirectiveHelp{"ORG", "byte a zero fino all'indirizzo, che non può stare più indietro",
+                  "ORG 100 ; la riga seguente va all'indirizzo 0100"},
+    DirectiveHelp{"START", "l'indirizzo da cui parte il programma; senza, 0000",
+                  "START INIZIO ; l'esecuzione comincia da INIZIO"},
+    DirectiveHelp{"EQU", "dà un nome a un valore; non occupa memoria",
+                  "N EQU #10 ; N vale 10 decimale"},
+};
+
+constexpr std::string_view kFlagLetters = "ZNCV";
+
+// "Z", "Z e N", "Z, N e C".
+std::string ListOf(const std::vector<char>& letters) {
+    std::string text;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == letters.size() ? " e " : ", ";
+        text += letters[i];
+    }
+    return text;
+}
+
+const DirectiveHelp* FindDirectiveHelp(std::string_view upperName) {
+    for (const DirectiveHelp& help : kDirectives) {
+        if (help.name == upperName) {
+            return &help;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view DirectiveSyntax(std::string_view upperName) {
+    const auto directive = FindDirective(upperName);
+    return directive ? DirectiveUsage(*directive) : std::string_view();
+}
+
+std::string InstructionText(const InstructionInfo& info) {
+    std::string text(info.syntax);
+    text.append("\n").append(info.help);
+    text.append("\nFlag: ").append(FlagsText(info.flags));
+    text.append("\nEsempio: ").append(info.example);
+    return text;
+}
+
+std::string DirectiveText(const DirectiveHelp& help) {
+    std::string text(DirectiveSyntax(help.name));
+    text.append("\n").append(help.help);
+    text.append("\nEsempio: ").append(help.example);
+    return text;
+}
+
+// A Markdown table cell holds no bar.
+std::string Code(std::string_view text) {
+    return "`" + std::string(text) + "`";
+}
+
+}  // namespace
+
+std::span<const DirectiveHelp> DirectiveHelps() {
+    return kDirectives;
+}
+
+std::string FlagsText(std::string_view flags) {
+    std::vector<char> computed;
+    std::vector<char> zero;
+    std::vector<char> one;
+    std::vector<char> kept;
+    for (std::size_t i = 0; i < kFlagLetters.size() && i < flags.size(); ++i) {
+        const char letter = kFlagLetters[i];
+        switch (flags[i]) {
+            case '0':
+                zero.push_back(letter);
+                break;
+            case '1':
+                one.push_back(letter);
+                break;
+            case '-':
+                kept.push_back(letter);
+                break;
+            default:
+                computed.push_back(letter);
+                break;
+        }
+    }
+    if (kept.size() == kFlagLetters.size()) {
+        return "nessuno cambia";
+    }
+    std::vector<std::string> parts;
+    if (!computed.empty()) {
+        parts.push_back(ListOf(computed) + " secondo il risultato");
+    }
+    if (!zero.empty()) {
+        parts.push_back(ListOf(zero) + " a 0");
+    }
+    if (!one.empty()) {
+        parts.push_back(ListOf(one) + " a 1");
+    }
+    if (!kept.empty()) {
+        parts.push_back(ListOf(kept) + (kept.size() == 1 ? " invariato" : " invariati"));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
+
+std::string HelpText(std::string_view name) {
+    const std::string upper = ToUpper(name);
+    std::string text;
+    for (const InstructionInfo& info : kInstructions) {
+        if (info.mnemonic == upper) {
+            text += (text.empty() ? "" : "\n\n") + InstructionText(info);
+        }
+    }
+    if (text.empty()) {
+        if (const DirectiveHelp* help = FindDirectiveHelp(upper)) {
+            text = DirectiveText(*help);
+        }
+    }
+    return text;
+}
+
+std::string HelpAt(std::string_view line, int column) {
+    for (const SourceToken& token : TokenizeSourceLine(line)) {
+        if (column < token.start || column >= token.start + token.length) {
+            continue;
+        }
+        if (token.kind == SourceTokenKind::Operation || token.kind == SourceTokenKind::Directive) {
+            return HelpText(line.substr(token.start, token.length));
+        }
+        return {};
+    }
+    return {};
+}
+
+std::string ReferenceCardMarkdown() {
+    std::string card =
+        "# Scheda delle istruzioni\n"
+        "\n"
+        "Questa scheda raccoglie in poche pagine tutte le istruzioni del processore e le "
+        "direttive dell'assembler, con la forma in cui si scrivono, che cosa fanno, i flag che "
+        "cambiano e un esempio. Sono gli stessi testi che l'editor mostra quando il mouse si "
+        "ferma su un'operazione o su una direttiva.\n"
+        "\n"
+        "Gli operandi vanno prima la sorgente, poi la destinazione. Ra e Rb sono registri da "
+        "`R0` a `R15`, (Rb) è l'indirizzo contenuto in Rb, *valore* e *indirizzo* sono "
+        "espressioni, *destinazione* è un'etichetta a non più di 126 byte prima o 129 dopo il "
+        "salto. Nella colonna dei flag, \"secondo il risultato\" vuol dire che il flag può "
+        "andare a 1 o a 0 a seconda di quello che l'istruzione ha calcolato.\n";
+    static constexpr std::array<std::string_view, 4> kGroups = {
+        "Trasferimento di dati", "Aritmetica e logica", "Ingresso e uscita", "Controllo"};
+    unsigned group = kGroups.size();
+    for (const InstructionInfo& info : kInstructions) {
+        const unsigned itsGroup = static_cast<unsigned>(info.opcode) >> 6;
+        if (itsGroup != group) {
+            group = itsGroup;
+            card.append("\n## ").append(kGroups[group]).append("\n\n");
+            card += "| istruzione | che cosa fa | flag | esempio |\n|---|---|---|---|\n";
+        }
+        card += "| " + Code(info.syntax) + " | " + std::string(info.help) + " | " +
+                FlagsText(info.flags) + " | " + Code(info.example) + " |\n";
+    }
+    card +=
+        "\n## Le direttive\n"
+        "\n"
+        "Le direttive non sono istruzioni del processore: dicono all'assembler che cosa mettere "
+        "in memoria, e non cambiano nessun flag.\n"
+        "\n"
+        "| direttiva | che cosa fa | esempio |\n|---|---|---|\n";
+    for (const DirectiveHelp& help : kDirectives) {
+        card += "| " + Code(DirectiveSyntax(help.name)) + " | " + std::string(help.help) + " | " +
+                Code(help.example) + " |\n";
+    }
+    return card;
+}
+
+}  // namespace tarvix
