@@ -171,9 +171,9 @@ std::string ReferenceCardMarkdown() {
         "andare a 1 o a 0 a seconda di quello che l'istruzione ha calcolato.\n";
     static constexpr std::array<std::string_view, 4> kGroups = {
         "Trasferimento di dati", "Aritmetica e logica", "Ingresso e uscita", "Controllo"};
-    unsigned group = kGroups.size();
+    std::size_t group = kGroups.size();
     for (const InstructionInfo& info : kInstructions) {
-        const unsigned itsGroup = static_cast<unsigned>(info.opcode) >> 6;
+        const std::size_t itsGroup = static_cast<std::size_t>(info.opcode) >> 6;
         if (itsGroup != group) {
             group = itsGroup;
             card.append("\n## ").append(kGroups[group]).append("\n\n");

@@ -12,6 +12,7 @@
 
 #include "dialogs/dialogform.h"
 #include "editor/find_bar.h"
+#include "editor/instruction_help.h"
 
 namespace tarvix {
 
@@ -246,6 +247,41 @@ bool SourceEditor::ShowMarkToolTip(QHelpEvent* event) {
     }
     QToolTip::hideText();
     return false;  // the editor's own tooltip, if it has one
+}
+
+bool SourceEditor::ShowTextToolTip(QHelpEvent* event) {
+    // The character under the mouse: the caret position nearest to it is on either side.
+    const QTextCursor cursor = cursorForPosition(event->pos());
+    const QRect caret = cursorRect(cursor);
+    if (event->pos().y() < caret.top() || event->pos().y() > caret.bottom()) {
+        return false;  // below the last line
+    }
+    int column = cursor.positionInBlock();
+    if (caret.left() > event->pos().x()) {
+        --column;
+    }
+    const QTextBlock block = cursor.block();
+    // A line the assembler refused says why first: its message is what the student needs.
+    if (const ErrorMarkData* mark = MarkOf(block)) {
+        QToolTip::showText(event->globalPos(), mark->m_message, viewport());
+        return true;
+    }
+    const std::string help = HelpAt(block.text().toLatin1().toStdString(), column);
+    if (help.empty()) {
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), QString::fromUtf8(help), viewport());
+    return true;
+}
+
+bool SourceEditor::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        if (ShowTextToolTip(static_cast<QHelpEvent*>(event))) {
+            return true;
+        }
+        QToolTip::hideText();
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 void SourceEditor::UpdateMargins() {

@@ -22,7 +22,8 @@ struct GutterRow {
 };
 
 // The source editor: a QPlainTextEdit with a gutter of line numbers, error marks and the
-// execution mark, the current line tinted, and a find bar with go to line. Nothing here edits the
+// execution mark, the current line tinted, a find bar with go to line, and the help of an
+// operation or directive as the tooltip of its word. Nothing here edits the
 // text or touches its modified state or undo history; marks and tint live beside the text.
 class SourceEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -57,6 +58,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class SourceGutter;
@@ -73,6 +75,7 @@ private:
     void CloseFind();
     void PaintGutter(QPaintEvent* event);
     bool ShowMarkToolTip(QHelpEvent* event);
+    bool ShowTextToolTip(QHelpEvent* event);
 
     QWidget* m_gutter = nullptr;
     FindBar* m_findBar = nullptr;

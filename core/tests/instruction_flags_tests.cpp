@@ -9,6 +9,12 @@
 #include "core/tests/machine_fixture.h"
 
 namespace tarvix {
+
+// A failure names the form, not the bytes of its row.
+void PrintTo(const InstructionInfo& info, std::ostream* os) {
+    *os << info.syntax;
+}
+
 namespace {
 
 class InstructionFlagsTest : public MachineFixture,

@@ -13,13 +13,14 @@
 #include <functional>
 #include <memory>
 
+#include "assembler/assembler.h"
+#include "assembler/image_writer.h"
 #include "compile/assembler_driver.h"
 #include "compile/error_marks.h"
+#include "editor/instruction_help.h"
 #include "editor/source_editor.h"
 #include "editor/source_highlighter.h"
 #include "testing/modal_answers.h"
-#include "assembler/assembler.h"
-#include "assembler/image_writer.h"
 
 using namespace tarvix;
 
@@ -84,6 +85,28 @@ QString ToolTipOver(SourceEditor& editor, const GutterRow& row) {
     QHelpEvent help(QEvent::ToolTip, at, editor.Gutter()->mapToGlobal(at));
     QApplication::sendEvent(editor.Gutter(), &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// What the text shows when the mouse rests on a point of its viewport.
+QString ToolTipAt(SourceEditor& editor, const QPoint& at) {
+    // A tooltip hides a moment after it is told to: wait, so that no earlier one is read.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+        qWarning("the last tooltip did not hide");
+    }
+    QHelpEvent help(QEvent::ToolTip, at, editor.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(editor.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// ... on the middle of a character (line 1-based, column 0-based).
+QString ToolTipOverCharacter(SourceEditor& editor, int line, int column) {
+    QTextCursor cursor(editor.document()->findBlockByNumber(line - 1));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    const QRect left = editor.cursorRect(cursor);
+    cursor.movePosition(QTextCursor::Right);
+    const QRect right = editor.cursorRect(cursor);
+    return ToolTipAt(editor, QPoint((left.left() + right.left()) / 2, left.center().y()));
 }
 
 // The report of the real assembler for a source, as the window reads it.
@@ -403,6 +426,52 @@ private slots:
                         SourceHighlighter::Format(static_cast<SourceTokenKind>(b)).foreground());
             }
         }
+    }
+
+    void hoveringAnOperationOrDirectiveShowsItsHelp() {
+        const QString source = QStringLiteral(
+            "CICLO:  LDB     (R1), R2        ; LDB letto\n"
+            "MSG:    STRING  \"HALT\"\n"
+            "        LDI     R1, 5\n"
+            "        ld      CONTA, r1\n");
+        auto editor = ShownEditor(source);
+        editor->SetErrorMarks({{3, QStringLiteral("atteso un valore, trovato il registro R1")}});
+        const auto help = [](const char* name) { return QString::fromStdString(HelpText(name)); };
+        const struct {
+            int line;
+            const char* over;  // the first occurrence on the line
+            int offset;        // characters into it
+            QString shown;
+        } cases[] = {
+            {1, "LDB", 0, help("LDB")},
+            {1, "LDB", 2, help("LDB")},
+            {4, "ld", 1, help("LD")},
+            {2, "STRING", 3, help("STRING")},
+            {1, "CICLO", 2, {}},
+            {1, "R2", 1, {}},
+            {1, "; LDB", 3, {}},  // a mnemonic in a comment
+            {2, "HALT", 1, {}},   // a mnemonic in a string
+            {4, "CONTA", 0, {}},
+            // A marked line answers with its message wherever the mouse is on it.
+            {3, "LDI", 1, QStringLiteral("atteso un valore, trovato il registro R1")},
+            {3, "5", 0, QStringLiteral("atteso un valore, trovato il registro R1")},
+        };
+        for (const auto& c : cases) {
+            const QString text = editor->document()->findBlockByNumber(c.line - 1).text();
+            const int column = static_cast<int>(text.indexOf(QLatin1String(c.over))) + c.offset;
+            QCOMPARE(ToolTipOverCharacter(*editor, c.line, column), c.shown);
+        }
+        QVERIFY(help("LD").contains(QStringLiteral("LD (Rb), Ra")));  // both forms of LD
+        // Past the end of a line and below the last one: nothing.
+        const QRect lastLine =
+            editor->cursorRect(QTextCursor(editor->document()->findBlockByNumber(3)));
+        QCOMPARE(ToolTipAt(*editor, QPoint(editor->viewport()->width() - 4, lastLine.center().y())),
+                 QString());
+        QCOMPARE(ToolTipAt(*editor, QPoint(lastLine.left() + 4, editor->viewport()->height() - 4)),
+                 QString());
+        // The gutter still shows the mark's message.
+        QCOMPARE(ToolTipOver(*editor, editor->GutterRows()[2]),
+                 QStringLiteral("atteso un valore, trovato il registro R1"));
     }
 
     void anEditColoursOnlyTheLinesItChanged() {
