@@ -10,9 +10,14 @@ struct GradeArguments {
     std::string suitePath;
     std::vector<std::string> submissions;
     std::string reportFolder = "tarvix-report";  // -o
-    unsigned threads = 0;                        // -j; 0: every core
+    bool outputGiven = false;
+    unsigned threads = 0;  // -j; 0: every core
+    char csvSeparator = ',';
+    std::string gradesCsv;     // --grades-csv; empty: none
+    bool publicSuite = false;  // --public: write the suite without its hidden tests, grade nothing
 };
 
+// 2: nothing graded, because of the suite or of a submission named that is not there.
 enum GradeStatus { kGraded = 0, kGradeUsage = 1, kBadSuite = 2, kReportsNotWritten = 3 };
 
 enum class CommandLineEnd;  // cli/command_line.h

@@ -18,17 +18,20 @@ enum class TestOutcome {
     Passed,
     WrongOutput,
     WrongRegisters,
+    WrongFlags,
     WrongMemory,
     StepLimit,
     OutputLimit,
     NotAssembled,
 };
 
-// The fixed keyword the reports use: "passed", "wrong output", ...
+// The fixed keyword the machine-read reports use: "passed", "wrong output", ...
 const char* OutcomeKeyword(TestOutcome outcome);
+// The result's short name for people, in the HTML and the feedback: "superata", "uscita diversa"...
+const char* OutcomeName(TestOutcome outcome);
 
-// A register (its index, as RegisterValue) or a memory byte (its address) that did not hold the
-// value the test expects.
+// A register (its index, as RegisterValue), a flag (0-3: Z, N, C, V) or a memory byte (its
+// address) that did not hold the value the test expects.
 struct ValueDifference {
     std::uint32_t at = 0;
     std::uint32_t expected = 0;
@@ -44,15 +47,23 @@ struct TestResult {
     // Filled in for a program that halted within its limits.
     std::optional<LineDifference> outputDifference;
     std::vector<ValueDifference> registerDifferences;
+    std::vector<ValueDifference> flagDifferences;
     std::vector<ValueDifference> memoryDifferences;
 };
 
+const char* FlagName(std::uint32_t index);  // "Z", "N", "C", "V"
+
 struct SubmissionResult {
-    std::string name;
+    std::string name;               // as the reports show it, told apart from every other one
     std::string program;            // the file graded; empty when there was none
     std::string problem;            // why no test ran: no program, or it does not assemble or load
     std::vector<TestResult> tests;  // in the suite's order
     std::int64_t points = 0;
+    std::string id;  // the course platform's number for the student, when its folder gave one
+    // Equal for two programs that are the same but for comments, blanks and label names, or that
+    // load the same image; 0 when there is nothing to compare.
+    std::uint64_t sourceFingerprint = 0;
+    std::uint64_t imageFingerprint = 0;
 };
 
 // One test on a machine started from loaded, as tarvix-run starts one, given the test's input,
@@ -70,9 +81,14 @@ struct GradeOptions {
 
 // Every test of suite on every submission (arguments as FindSubmission takes them). Each program
 // is loaded once; tests run on the threads as they come, and the results are in the order of the
-// arguments and of the suite, whatever the number of threads.
+// arguments and of the suite, whatever the number of threads. Two submissions of the same name
+// are named by as much of their paths as tells them apart ("a/esercizio4", "b/esercizio4").
 std::vector<SubmissionResult> GradeClass(const Suite& suite,
                                          const std::vector<std::string>& submissions,
                                          const GradeOptions& options);
+
+// Groups of two or more submissions, by index, that look like copies of each other (same source
+// fingerprint or same image), each group in argument order and the groups by their first member.
+std::vector<std::vector<std::size_t>> CopyGroups(const std::vector<SubmissionResult>& results);
 
 }  // namespace tarvix

@@ -1,6 +1,7 @@
 #include "grading/output_compare.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "core/text.h"
 
@@ -8,52 +9,106 @@ namespace tarvix {
 
 namespace {
 
+// A line as it is compared, with its number in the text it comes from.
+struct Line {
+    std::size_t number = 0;
+    std::string text;   // as compared
+    std::string shown;  // as written, for the reports
+};
+
 std::string_view DropTrailingBlanks(std::string_view text) {
     const std::size_t last = text.find_last_not_of(" \t");
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-// Lines mode: only the contents count, without their trailing blanks; blanks after the last line
-// end are not a line of their own.
-std::vector<std::string_view> ComparableLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (const TextLine& line : SplitLines(text)) {
-        lines.push_back(DropTrailingBlanks(line.content));
+// Latin-1 letters to lower case: A-Z and À-Þ, except the multiplication sign.
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+            c = static_cast<char>(byte + 0x20);
+        }
     }
-    if (!lines.empty() && lines.back().empty() && !text.empty() && text.back() != '\n' &&
-        text.back() != '\r') {
+    return folded;
+}
+
+bool Blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Lines mode: only the contents count, without their trailing blanks; blanks after the last line
+// end are not a line of their own. Exact mode keeps every byte, line ends included.
+std::vector<Line> ComparableLines(std::string_view text, const Comparison& compare) {
+    std::vector<Line> lines;
+    const std::vector<TextLine> split = SplitLines(text);
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        const TextLine& line = split[i];
+        std::string_view kept =
+            compare.mode == CompareMode::Exact
+                ? std::string_view(line.content.data(), line.content.size() + line.end.size())
+                : DropTrailingBlanks(line.content);
+        if (compare.ignoreBlankLines && Blank(kept)) {
+            continue;
+        }
+        lines.push_back({i + 1,
+                         compare.ignoreCase && compare.mode != CompareMode::Regex
+                             ? Folded(kept)
+                             : std::string(kept),
+                         std::string(kept)});
+    }
+    if (compare.mode != CompareMode::Exact && !lines.empty() && lines.back().text.empty() &&
+        lines.back().number == split.size() && split.back().end.empty()) {
         lines.pop_back();
     }
     return lines;
 }
 
-std::vector<std::string_view> ExactLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (const TextLine& line : SplitLines(text)) {
-        lines.emplace_back(line.content.data(), line.content.size() + line.end.size());
+std::regex Pattern(std::string_view pattern, bool ignoreCase) {
+    auto flags = std::regex::ECMAScript;
+    if (ignoreCase) {
+        flags |= std::regex::icase;
     }
-    return lines;
+    return std::regex(pattern.begin(), pattern.end(), flags);
 }
 
-std::optional<LineDifference> FirstDifference(const std::vector<std::string_view>& expected,
-                                              const std::vector<std::string_view>& actual) {
+std::optional<LineDifference> FirstDifference(const std::vector<Line>& expected,
+                                              const std::vector<Line>& actual,
+                                              const Comparison& compare) {
     const std::size_t common = std::min(expected.size(), actual.size());
     std::size_t i = 0;
-    while (i < common && expected[i] == actual[i]) {
-        ++i;
+    if (compare.mode == CompareMode::Regex) {
+        while (i < common && actual[i].text.size() <= kRegexMaxLine &&
+               std::regex_match(actual[i].text, Pattern(expected[i].text, compare.ignoreCase))) {
+            ++i;
+        }
+    } else {
+        while (i < common && expected[i].text == actual[i].text) {
+            ++i;
+        }
     }
     if (i == expected.size() && i == actual.size()) {
         return std::nullopt;
     }
     LineDifference difference;
-    difference.line = i + 1;
+    difference.line = i < actual.size() ? actual[i].number
+                      : actual.empty()  ? 1
+                                        : actual.back().number + 1;
     if (i < expected.size()) {
-        difference.expected = std::string(expected[i]);
+        difference.expected = expected[i].shown;
     }
     if (i < actual.size()) {
-        difference.actual = std::string(actual[i]);
+        difference.actual = actual[i].shown;
     }
     return difference;
+}
+
+std::string Joined(const std::vector<Line>& lines, bool shown = false) {
+    std::string text;
+    for (const Line& line : lines) {
+        text += (shown ? line.shown : line.text) + "\n";
+    }
+    return text;
 }
 
 }  // namespace
@@ -75,16 +130,63 @@ std::vector<TextLine> SplitLines(std::string_view text) {
 }
 
 std::optional<LineDifference> FindOutputDifference(std::string_view expected,
-                                                   std::string_view actual, CompareMode mode) {
-    switch (mode) {
+                                                   std::string_view actual,
+                                                   const Comparison& compare) {
+    const std::vector<Line> actualLines = ComparableLines(actual, compare);
+    switch (compare.mode) {
         case CompareMode::Lines:
-            return FirstDifference(ComparableLines(expected), ComparableLines(actual));
+        case CompareMode::Regex:
+            return FirstDifference(ComparableLines(expected, compare), actualLines, compare);
         case CompareMode::Exact: {
             const std::string crLf = ToCrLf(std::string(expected));
-            return FirstDifference(ExactLines(crLf), ExactLines(actual));
+            return FirstDifference(ComparableLines(crLf, compare), actualLines, compare);
+        }
+        case CompareMode::Contains: {
+            // Both sides as lines joined by LF, so that "a\nb" is found across a CR LF too.
+            const std::vector<Line> expectedLines = ComparableLines(expected, compare);
+            std::string wanted = Joined(expectedLines);
+            if (!wanted.empty()) {
+                wanted.pop_back();  // the expected text may end in the middle of a line
+            }
+            if (("\n" + Joined(actualLines)).find(wanted) != std::string::npos) {
+                return std::nullopt;
+            }
+            LineDifference difference;
+            difference.expected = Joined(expectedLines, true);
+            difference.expected->pop_back();
+            difference.notContained = true;
+            return difference;
         }
     }
     return std::nullopt;
+}
+
+std::string PatternError(std::string_view pattern, bool ignoreCase) {
+    try {
+        Pattern(pattern, ignoreCase);
+    } catch (const std::regex_error& e) {
+        switch (e.code()) {
+            case std::regex_constants::error_paren:
+                return "una parentesi tonda non è chiusa o non è aperta";
+            case std::regex_constants::error_brack:
+                return "una parentesi quadra non è chiusa";
+            case std::regex_constants::error_brace:
+                return "una parentesi graffa non è chiusa";
+            case std::regex_constants::error_badbrace:
+                return "una ripetizione {n,m} non è valida";
+            case std::regex_constants::error_badrepeat:
+                return "*, + o ? senza niente da ripetere";
+            case std::regex_constants::error_escape:
+                return "una sequenza con \\ non è valida";
+            case std::regex_constants::error_range:
+                return "un intervallo tra parentesi quadre non è valido";
+            case std::regex_constants::error_backref:
+                return "un riferimento all'indietro non esiste";
+            default:
+                return "non è un'espressione regolare";
+        }
+    }
+    return {};
 }
 
 }  // namespace tarvix

@@ -20,16 +20,26 @@ struct TextLine {
 // CR LF, a lone CR and LF each end a line; an empty text has no lines.
 std::vector<TextLine> SplitLines(std::string_view text);
 
-// The first line where the program's output and the expected text part: 1-based, and each side's
-// line (with its line end in exact mode), or nullopt on a side that has no such line.
+// Where the program's output and the expected text part: the 1-based line of the output (or the
+// line after its last one), and each side's line (with its line end in exact mode), or nullopt on
+// a side that has no such line. In contains mode line is 0, expected the text looked for.
 struct LineDifference {
     std::size_t line = 0;
     std::optional<std::string> expected;
     std::optional<std::string> actual;
+    bool notContained = false;
 };
 
-// Nullopt when the two match under mode. Both texts are 8-bit; expected as the suite gave it.
+// Nullopt when the two match as compare says. Both texts are 8-bit; expected as the suite gave it.
 std::optional<LineDifference> FindOutputDifference(std::string_view expected,
-                                                   std::string_view actual, CompareMode mode);
+                                                   std::string_view actual,
+                                                   const Comparison& compare);
+
+// A regex mode line longer than this never matches: std::regex backtracks, and a bounded line
+// keeps both its time and its stack within reach.
+inline constexpr std::size_t kRegexMaxLine = 1000;
+
+// Why pattern (8-bit, ECMAScript syntax) is no regular expression, in words; empty when it is one.
+std::string PatternError(std::string_view pattern, bool ignoreCase);
 
 }  // namespace tarvix

@@ -10,12 +10,25 @@ namespace tarvix {
 
 namespace {
 
+// A program that never ran is an error of the submission, not a failed test.
+bool IsError(const TestResult& test) {
+    return test.outcome == TestOutcome::NotAssembled;
+}
+
 std::size_t Failures(const SubmissionResult& submission) {
     std::size_t failures = 0;
     for (const TestResult& test : submission.tests) {
-        failures += test.outcome != TestOutcome::Passed;
+        failures += test.outcome != TestOutcome::Passed && !IsError(test);
     }
     return failures;
+}
+
+std::size_t Errors(const SubmissionResult& submission) {
+    std::size_t errors = 0;
+    for (const TestResult& test : submission.tests) {
+        errors += IsError(test);
+    }
+    return errors;
 }
 
 // U+FFFE and U+FFFF are valid UTF-8 but no XML character: a reader would refuse the whole report.
@@ -49,9 +62,11 @@ void WriteTestCase(pugi::xml_node suiteNode, const SuiteTest& test, const TestRe
                    const SubmissionResult& submission) {
     pugi::xml_node testCase = AppendChild(suiteNode, "testcase", 2);
     SetAttribute(testCase, "name", SafeUtf8(test.name));
-    SetAttribute(testCase, "classname", SafeUtf8(submission.name));
+    SetAttribute(testCase, "classname", ReportName(submission));
+    // Readers that require a time get one; a measured one would make two gradings differ.
+    SetAttribute(testCase, "time", "0");
     if (result.outcome != TestOutcome::Passed) {
-        pugi::xml_node failure = AppendChild(testCase, "failure", 3);
+        pugi::xml_node failure = AppendChild(testCase, IsError(result) ? "error" : "failure", 3);
         SetAttribute(failure, "message", OutcomeKeyword(result.outcome));
         SetAttribute(failure, "type", OutcomeKeyword(result.outcome));
         failure.text().set(XmlChars(FailureDetails(test, result, submission)).c_str());
@@ -68,8 +83,10 @@ void WriteTestCase(pugi::xml_node suiteNode, const SuiteTest& test, const TestRe
 
 std::string JUnitReport(const Suite& suite, const std::vector<SubmissionResult>& results) {
     std::size_t failures = 0;
+    std::size_t errors = 0;
     for (const SubmissionResult& submission : results) {
         failures += Failures(submission);
+        errors += Errors(submission);
     }
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
@@ -79,12 +96,13 @@ std::string JUnitReport(const Suite& suite, const std::vector<SubmissionResult>&
     SetAttribute(root, "name", SafeUtf8(suite.title));
     SetAttribute(root, "tests", std::to_string(results.size() * suite.tests.size()));
     SetAttribute(root, "failures", std::to_string(failures));
+    SetAttribute(root, "errors", std::to_string(errors));
     for (const SubmissionResult& submission : results) {
         pugi::xml_node suiteNode = AppendChild(root, "testsuite", 1);
-        SetAttribute(suiteNode, "name", SafeUtf8(submission.name));
+        SetAttribute(suiteNode, "name", ReportName(submission));
         SetAttribute(suiteNode, "tests", std::to_string(suite.tests.size()));
         SetAttribute(suiteNode, "failures", std::to_string(Failures(submission)));
-        SetAttribute(suiteNode, "errors", "0");
+        SetAttribute(suiteNode, "errors", std::to_string(Errors(submission)));
         for (std::size_t t = 0; t < suite.tests.size(); ++t) {
             WriteTestCase(suiteNode, suite.tests[t], submission.tests[t], submission);
         }

@@ -108,17 +108,26 @@ std::string FailureDetails(const SuiteTest& test, const TestResult& result,
                    " caratteri scritti nel buffer di output\n";
         case TestOutcome::WrongOutput:
         case TestOutcome::WrongRegisters:
+        case TestOutcome::WrongFlags:
         case TestOutcome::WrongMemory:
             break;
     }
     std::string details;
     if (const std::optional<LineDifference>& line = result.outputDifference) {
-        details += "uscita, riga " + std::to_string(line->line) + ": attesa " +
-                   Quoted(line->expected) + ", ottenuta " + Quoted(line->actual) + "\n";
+        if (line->notContained) {
+            details += "l'uscita non contiene " + Quoted(line->expected) + "\n";
+        } else {
+            details += "uscita, riga " + std::to_string(line->line) + ": attesa " +
+                       Quoted(line->expected) + ", ottenuta " + Quoted(line->actual) + "\n";
+        }
     }
     for (const ValueDifference& d : result.registerDifferences) {
         details += RegisterName(static_cast<int>(d.at)) + ": atteso " + Value(d.expected, 4) +
                    ", ottenuto " + Value(d.actual, 4) + "\n";
+    }
+    for (const ValueDifference& d : result.flagDifferences) {
+        details += std::string("flag ") + FlagName(d.at) + ": atteso " +
+                   std::to_string(d.expected) + ", ottenuto " + std::to_string(d.actual) + "\n";
     }
     for (const ValueDifference& d : result.memoryDifferences) {
         details += "memoria " + HexDigits(d.at, 4) + ": atteso " + Value(d.expected, 2) +

@@ -21,4 +21,15 @@ std::string SafeLatin1(std::string_view latin1, bool keepLineEnds = false);
 std::string FailureDetails(const SuiteTest& test, const TestResult& result,
                            const SubmissionResult& submission);
 
+// HTML shared by the class's page and a student's: the style, text made safe and escaped, and
+// the expected and actual output side by side.
+extern const char kHtmlStyle[];
+std::string Html(const std::string& utf8);
+// Escaped text already made safe; the symbols of control characters drawn as boxed codes, which
+// every font can show.
+std::string Escaped(const std::string& safe);
+std::string SideBySide(const SuiteTest& test, const TestResult& result);
+// "1 consegna", "2 consegne".
+std::string Counted(std::size_t count, const char* one, const char* many);
+
 }  // namespace tarvix

@@ -72,7 +72,35 @@ SubmissionSource FromFolder(const std::string& argument, SubmissionSource found)
     return found;
 }
 
+std::vector<std::string> Folders(const fs::path& path) {
+    std::error_code error;
+    std::vector<std::string> folders;
+    const fs::path whole = fs::absolute(path, error).lexically_normal();
+    for (const fs::path& part : whole.parent_path().relative_path()) {
+        if (!part.empty()) {
+            folders.push_back(Utf8FromPath(part));
+        }
+    }
+    return folders;
+}
+
 }  // namespace
+
+bool ReadPlatformName(std::string folder, std::string& name, std::string& id) {
+    constexpr std::string_view kMark = "_assignsubmission_";
+    const std::size_t mark = folder.rfind(kMark);
+    if (mark == std::string::npos || mark == 0) {
+        return false;
+    }
+    const std::size_t underscore = folder.rfind('_', mark - 1);
+    if (underscore == std::string::npos || underscore == 0 || underscore + 1 == mark ||
+        folder.find_first_not_of("0123456789", underscore + 1) != mark) {
+        return false;
+    }
+    name = folder.substr(0, underscore);
+    id = folder.substr(underscore + 1, mark - underscore - 1);
+    return true;
+}
 
 SubmissionSource FindSubmission(const std::string& argument) {
     const fs::path path = PathFromUtf8(argument);
@@ -86,9 +114,13 @@ SubmissionSource FindSubmission(const std::string& argument) {
             whole = whole.parent_path();
         }
         found.name = Utf8FromPath(whole.filename());
+        found.folders = Folders(whole);
+        ReadPlatformName(found.name, found.name, found.id);
         return FromFolder(argument, std::move(found));
     }
     found.name = Utf8FromPath(path.stem());
+    found.folders = Folders(path);
+    ReadPlatformName(found.name, found.name, found.id);
     if (!fs::exists(status)) {
         found.problem = "il file o la cartella non esiste";
     } else if (!HasExtension(path, ".axx") && !HasExtension(path, ".exx")) {

@@ -7,20 +7,37 @@
 #include <map>
 #include <numeric>
 #include <span>
+#include <sstream>
 
 #include "core/hex_text.h"
 #include "core/machine_state.h"
 #include "core/text.h"
+#include "grading/output_compare.h"
 #include "image/image_loader.h"
 
 namespace tarvix {
 
 namespace {
 
-constexpr std::string_view kSuiteKeys[] = {"title", "max_steps", "max_output", "compare", "test"};
-constexpr std::string_view kTestKeys[] = {
-    "name",          "input",     "output",     "points", "registers", "memory", "expect_registers",
-    "expect_memory", "max_steps", "max_output", "compare"};
+constexpr std::string_view kSuiteKeys[] = {
+    "title",   "scale",       "max_steps",          "max_output",
+    "compare", "ignore_case", "ignore_blank_lines", "test"};
+constexpr std::string_view kTestKeys[] = {"name",
+                                          "input",
+                                          "output",
+                                          "points",
+                                          "registers",
+                                          "memory",
+                                          "expect_registers",
+                                          "expect_memory",
+                                          "expect_flags",
+                                          "max_steps",
+                                          "max_output",
+                                          "compare",
+                                          "ignore_case",
+                                          "ignore_blank_lines",
+                                          "feedback",
+                                          "hidden"};
 
 // Walks the parsed document; the first fault ends the walk with its message.
 class SuiteReader {
@@ -69,10 +86,10 @@ public:
         return true;
     }
 
-    bool Count(const toml::node& node, const std::string& field, std::int64_t min,
+    bool Count(const toml::node& node, const std::string& field, std::int64_t min, std::int64_t max,
                std::uint64_t& value) {
         std::int64_t count = 0;
-        if (!Integer(node, field, min, std::numeric_limits<std::int64_t>::max(), count)) {
+        if (!Integer(node, field, min, max, count)) {
             return false;
         }
         value = static_cast<std::uint64_t>(count);
@@ -97,13 +114,56 @@ public:
     }
 
     bool Compare(const toml::node& node, const std::string& field, CompareMode& mode) {
+        constexpr std::pair<std::string_view, CompareMode> kModes[] = {
+            {"lines", CompareMode::Lines},
+            {"exact", CompareMode::Exact},
+            {"contains", CompareMode::Contains},
+            {"regex", CompareMode::Regex}};
         const toml::value<std::string>* text = node.as_string();
-        if (text && text->get() == "lines") {
-            mode = CompareMode::Lines;
-        } else if (text && text->get() == "exact") {
-            mode = CompareMode::Exact;
-        } else {
-            return Fail(node.source(), field, "deve essere \"lines\" o \"exact\"");
+        for (const auto& [name, value] : kModes) {
+            if (text && text->get() == name) {
+                mode = value;
+                return true;
+            }
+        }
+        return Fail(node.source(), field,
+                    "deve essere \"lines\", \"exact\", \"contains\" o \"regex\"");
+    }
+
+    bool Boolean(const toml::node& node, const std::string& field, bool& value) {
+        const toml::value<bool>* flag = node.as_boolean();
+        if (!flag) {
+            return Fail(node.source(), field, "deve essere true o false");
+        }
+        value = flag->get();
+        return true;
+    }
+
+    bool Flags(const toml::node& node, const std::string& field, FlagValues& flags) {
+        const toml::table* table = Table(node, field, "{ Z = 1, C = 0 }");
+        if (!table) {
+            return false;
+        }
+        for (auto&& [key, value] : *table) {
+            const std::string name(key.str());
+            std::optional<bool>* flag = name == "Z"   ? &flags.Z
+                                        : name == "N" ? &flags.N
+                                        : name == "C" ? &flags.C
+                                        : name == "V" ? &flags.V
+                                                      : nullptr;
+            if (!flag) {
+                return Fail(key.source(), field + "." + name,
+                            "flag sconosciuto (si possono usare Z, N, C e V)");
+            }
+            if (const toml::value<bool>* boolean = value.as_boolean()) {
+                *flag = boolean->get();
+                continue;
+            }
+            std::int64_t bit = 0;
+            if (!Integer(value, field + "." + name, 0, 1, bit)) {
+                return false;
+            }
+            *flag = bit == 1;
         }
         return true;
     }
@@ -206,17 +266,38 @@ public:
     // The suite's defaults, then the test's own values over them.
     bool Limits(const toml::table& table, const std::string& prefix, SuiteTest& test) {
         if (const toml::node* node = table.get("max_steps")) {
-            if (!Count(*node, prefix + "max_steps", 1, test.maxSteps)) {
+            if (!Count(*node, prefix + "max_steps", 1, kMaxStepsLimit, test.maxSteps)) {
                 return false;
             }
         }
         if (const toml::node* node = table.get("max_output")) {
-            if (!Count(*node, prefix + "max_output", 0, test.maxOutput)) {
+            if (!Count(*node, prefix + "max_output", 0, kMaxOutputLimit, test.maxOutput)) {
                 return false;
             }
         }
-        if (const toml::node* node = table.get("compare")) {
-            return Compare(*node, prefix + "compare", test.compare);
+        const toml::node* node = nullptr;
+        return (!(node = table.get("compare")) ||
+                Compare(*node, prefix + "compare", test.compare.mode)) &&
+               (!(node = table.get("ignore_case")) ||
+                Boolean(*node, prefix + "ignore_case", test.compare.ignoreCase)) &&
+               (!(node = table.get("ignore_blank_lines")) ||
+                Boolean(*node, prefix + "ignore_blank_lines", test.compare.ignoreBlankLines));
+    }
+
+    // Each line of a regex test's output is a pattern: a bad one is the suite's fault, found here
+    // and not once per student.
+    bool Patterns(const toml::table& table, const std::string& prefix, const SuiteTest& test) {
+        if (test.compare.mode != CompareMode::Regex || !test.output) {
+            return true;
+        }
+        const std::vector<TextLine> lines = SplitLines(*test.output);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string why = PatternError(lines[i].content, test.compare.ignoreCase);
+            if (!why.empty()) {
+                return Fail(table.get("output")->source(), prefix + "output",
+                            "la riga " + std::to_string(i + 1) +
+                                " non è un'espressione regolare valida (" + why + ")");
+            }
         }
         return true;
     }
@@ -252,14 +333,36 @@ public:
                 return false;
             }
         }
+        if (const toml::node* node = table.get("feedback")) {
+            const toml::value<std::string>* text = node->as_string();
+            if (!text) {
+                return Fail(node->source(), prefix + "feedback",
+                            "deve essere un testo tra virgolette");
+            }
+            test.feedback = text->get();
+        }
         const toml::node* node = nullptr;
-        return (!(node = table.get("registers")) ||
-                Registers(*node, prefix + "registers", test.registers)) &&
-               (!(node = table.get("memory")) || Memory(*node, prefix + "memory", test.memory)) &&
-               (!(node = table.get("expect_registers")) ||
-                Registers(*node, prefix + "expect_registers", test.expectRegisters)) &&
-               (!(node = table.get("expect_memory")) ||
-                Memory(*node, prefix + "expect_memory", test.expectMemory));
+        if (!((!(node = table.get("hidden")) || Boolean(*node, prefix + "hidden", test.hidden)) &&
+              (!(node = table.get("registers")) ||
+               Registers(*node, prefix + "registers", test.registers)) &&
+              (!(node = table.get("memory")) || Memory(*node, prefix + "memory", test.memory)) &&
+              (!(node = table.get("expect_registers")) ||
+               Registers(*node, prefix + "expect_registers", test.expectRegisters)) &&
+              (!(node = table.get("expect_memory")) ||
+               Memory(*node, prefix + "expect_memory", test.expectMemory)) &&
+              (!(node = table.get("expect_flags")) ||
+               Flags(*node, prefix + "expect_flags", test.expectFlags)) &&
+              Patterns(table, prefix, test))) {
+            return false;
+        }
+        // A test that checks nothing would give its points to any program that halts.
+        if (!test.output && test.expectRegisters.empty() && test.expectMemory.empty() &&
+            !test.expectFlags.Any()) {
+            return Fail(table.source(), prefix + "output",
+                        "la prova non controlla niente: servono output, expect_registers, "
+                        "expect_memory o expect_flags");
+        }
+        return true;
     }
 
     bool Document(const toml::table& root, Suite& suite) {
@@ -272,6 +375,11 @@ public:
                 return Fail(title->source(), "title", "deve essere un testo tra virgolette");
             }
             suite.title = text->get();
+        }
+        if (const toml::node* scale = root.get("scale")) {
+            if (!Integer(*scale, "scale", 1, kMaxScale, suite.scale)) {
+                return false;
+            }
         }
         SuiteTest defaults;
         defaults.maxSteps = kDefaultMaxSteps;
@@ -330,6 +438,21 @@ std::int64_t Suite::MaxPoints() const {
                            [](std::int64_t sum, const SuiteTest& t) { return sum + t.points; });
 }
 
+std::int64_t Suite::GradeHundredths(std::int64_t points) const {
+    const std::int64_t max = MaxPoints();
+    if (scale == 0 || max == 0) {
+        return 0;
+    }
+    // Points and scale are bounded (a million a test, a thousand tests at most in practice):
+    // the product stays far inside 64 bits.
+    return (2 * points * scale * 100 + max) / (2 * max);
+}
+
+std::string FormatHundredths(std::int64_t hundredths, char decimalPoint) {
+    const std::string cents = std::to_string(100 + hundredths % 100).substr(1);
+    return std::to_string(hundredths / 100) + decimalPoint + cents;
+}
+
 std::optional<Suite> ParseSuite(std::string_view text, const std::string& sourceName,
                                 std::string& error) {
     SuiteReader reader(sourceName);
@@ -347,6 +470,26 @@ std::optional<Suite> ParseSuite(std::string_view text, const std::string& source
                 std::string(e.description()) + ")";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> PublicSuiteText(std::string_view text, const std::string& sourceName,
+                                           std::string& error) {
+    if (!ParseSuite(text, sourceName, error)) {
+        return std::nullopt;
+    }
+    toml::table root = toml::parse(text, std::string_view(sourceName));
+    if (toml::array* tests = root["test"].as_array()) {
+        for (std::size_t i = tests->size(); i-- > 0;) {
+            const toml::table* test = (*tests)[i].as_table();
+            const toml::node* hidden = test ? test->get("hidden") : nullptr;
+            if (hidden && hidden->value_or(false)) {
+                tests->erase(tests->begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    std::ostringstream out;
+    out << root << "\n";
+    return out.str();
 }
 
 std::optional<Suite> ReadSuite(const std::filesystem::path& path, std::string& error) {

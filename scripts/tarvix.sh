@@ -24,7 +24,7 @@ build="${TARVIX_BUILD_DIR:-$here/build}"
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libcli11-dev libpodofo-dev
+    libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libcli11-dev libpodofo-dev libzip-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
     g++-mingw-w64-x86-64-posix wine wine64 zip unzip

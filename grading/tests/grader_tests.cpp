@@ -52,20 +52,22 @@ TEST(GraderTest, EachResult) {
          TestOutcome::WrongRegisters, 0},
         {"memory", kEchoSumSource, "expect_memory = { \"2100\" = [0, 1] }\n",
          TestOutcome::WrongMemory, 0},
-        {"endless loop", "L: BR L\n", "max_steps = 1000\n", TestOutcome::StepLimit, 0},
-        {"flood", kFlood, "max_output = 100\n", TestOutcome::OutputLimit, 0},
+        {"endless loop", "L: BR L\n", "max_steps = 1000\noutput = \"\"\n", TestOutcome::StepLimit,
+         0},
+        {"flood", kFlood, "max_output = 100\noutput = \"\"\n", TestOutcome::OutputLimit, 0},
         {"memory set first", "LDB 2000, R3\nHALT\n",
          "memory = { \"2000\" = [0x41] }\nexpect_registers = { R3 = 0x41 }\n", TestOutcome::Passed,
          1},
         {"PC set first", "LDI 1, R3\nHALT\nLDI 2, R3\nHALT\n",
          "registers = { PC = 6 }\nexpect_registers = { R3 = 2 }\n", TestOutcome::Passed, 1},
-        {"halt on the last step allowed", "LDI 1, R3\nHALT\n", "max_steps = 2\n",
+        {"halt on the last step allowed", "LDI 1, R3\nHALT\n", "max_steps = 2\noutput = \"\"\n",
          TestOutcome::Passed, 1},
-        {"one step short", "LDI 1, R3\nHALT\n", "max_steps = 1\n", TestOutcome::StepLimit, 0},
-        {"output up to the limit", kEchoSumSource, "input = \"abc\"\nmax_output = 3\n",
-         TestOutcome::Passed, 1},
-        {"one character over", kEchoSumSource, "input = \"abc\"\nmax_output = 2\n",
-         TestOutcome::OutputLimit, 0},
+        {"one step short", "LDI 1, R3\nHALT\n", "max_steps = 1\noutput = \"\"\n",
+         TestOutcome::StepLimit, 0},
+        {"output up to the limit", kEchoSumSource,
+         "input = \"abc\"\nmax_output = 3\noutput = \"abc\"\n", TestOutcome::Passed, 1},
+        {"one character over", kEchoSumSource,
+         "input = \"abc\"\nmax_output = 2\noutput = \"abc\"\n", TestOutcome::OutputLimit, 0},
     };
     for (const Case& c : cases) {
         const TestResult result = RunOne(c.source, c.test);
@@ -79,9 +81,9 @@ TEST(GraderTest, EachResult) {
 TEST(GraderTest, AReusedMachineGivesEachTestAFreshStart) {
     const Suite suite = SuiteOf(
         "[[test]]\nname = \"echo\"\ninput = \"ciao\"\noutput = \"ciao\"\n"
-        "[[test]]\nname = \"cut off\"\ninput = \"abcdefgh\"\nmax_steps = 7\n"
+        "[[test]]\nname = \"cut off\"\ninput = \"abcdefgh\"\nmax_steps = 7\noutput = \"\"\n"
         "[[test]]\nname = \"silent\"\noutput = \"\"\nexpect_memory = { \"2100\" = [0] }\n"
-        "[[test]]\nname = \"flood\"\ninput = \"xyz\"\nmax_output = 1\n"
+        "[[test]]\nname = \"flood\"\ninput = \"xyz\"\nmax_output = 1\noutput = \"\"\n"
         "[[test]]\nname = \"sum\"\nregisters = { R1 = 2, R2 = 3 }\n"
         "expect_registers = { R3 = 5 }\nexpect_memory = { \"2100\" = [5] }\n");
     ASSERT_EQ(suite.tests.size(), 5u);
@@ -119,11 +121,134 @@ TEST(GraderTest, DifferencesAreAllReported) {
 // The limit stops the run, not max_steps: memory and time stay bounded.
 TEST(GraderTest, OutputFloodStopsEarly) {
     const TestResult result =
-        RunOne(kFlood, "max_output = 1000\nmax_steps = 1_000_000_000_000_000\n");
+        RunOne(kFlood, "max_output = 1000\nmax_steps = 1_000_000_000\noutput = \"\"\n");
     EXPECT_EQ(result.outcome, TestOutcome::OutputLimit);
     EXPECT_EQ(result.output, std::string(1000, 'x'));
     EXPECT_TRUE(result.outputCut);
     EXPECT_LT(result.steps, 10'000'000u);
+}
+
+// The run stops on the very instruction that writes past max_output, whatever the limit: steps
+// and output in the reports are those of that moment.
+TEST(GraderTest, OutputLimitStopsOnTheInstruction) {
+    // kFlood writes its k-th character with its (2k)-th instruction.
+    for (const std::uint64_t limit : {0u, 1u, 100u, 1'000'000u}) {
+        const TestResult result =
+            RunOne(kFlood, "max_output = " + std::to_string(limit) +
+                               "\nmax_steps = 1_000_000_000\noutput = \"\"\n");
+        EXPECT_EQ(result.outcome, TestOutcome::OutputLimit) << limit;
+        EXPECT_EQ(result.steps, 2 * (limit + 1)) << limit;
+        EXPECT_EQ(result.output, std::string(limit, 'x')) << limit;
+    }
+}
+
+TEST(GraderTest, EmptySourceIsSaid) {
+    const Suite suite = SuiteOf("[[test]]\nname = \"t\"\noutput = \"\"\n");
+    for (const char* source : {"", "\r\n  \n", "; solo un commento\n\t; e un altro\n"}) {
+        const std::string path = TestFile("vuoto.axx", source);
+        const std::vector<SubmissionResult> results = GradeClass(suite, {path}, {});
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].problem.find("il sorgente è vuoto"), std::string::npos)
+            << results[0].problem;
+        EXPECT_EQ(results[0].tests[0].outcome, TestOutcome::NotAssembled);
+    }
+}
+
+TEST(GraderTest, FlagsAreChecked) {
+    constexpr char kEqual[] = "LDI 5, R1\nLDI 5, R2\nSUB R1, R2\nHALT\n";  // Z set, N clear
+    const std::pair<const char*, TestOutcome> cases[] = {
+        {"expect_flags = { Z = 1, N = 0 }", TestOutcome::Passed},
+        {"expect_flags = { Z = true }", TestOutcome::Passed},
+        {"expect_flags = { Z = 0 }", TestOutcome::WrongFlags},
+        {"expect_flags = { N = 1 }\nexpect_registers = { R2 = 0 }", TestOutcome::WrongFlags},
+        {"expect_flags = { N = 1 }\nexpect_registers = { R2 = 1 }", TestOutcome::WrongRegisters},
+    };
+    for (const auto& [test, outcome] : cases) {
+        const TestResult result = RunOne(kEqual, test);
+        EXPECT_EQ(OutcomeKeyword(result.outcome), std::string(OutcomeKeyword(outcome))) << test;
+    }
+    const TestResult wrong = RunOne(kEqual, "expect_flags = { Z = 0, V = 0 }");
+    ASSERT_EQ(wrong.flagDifferences.size(), 1u);
+    EXPECT_STREQ(FlagName(wrong.flagDifferences[0].at), "Z");
+    EXPECT_EQ(wrong.flagDifferences[0].actual, 1u);
+}
+
+// Submissions of one name are named by as much of their path as tells them apart, the same in
+// every report; a course platform's folder gives a name and a number.
+TEST(GraderTest, NamesTellSubmissionsApart) {
+    const Suite suite = SuiteOf("[[test]]\nname = \"t\"\noutput = \"\"\n");
+    std::filesystem::remove_all(TestDir() / "n");
+    const auto file = [](const std::string& name) { return TestFile("n/" + name, "HALT\n"); };
+    const std::vector<std::string> arguments = {
+        file("a/esercizio4.axx"),
+        file("b/esercizio4.axx"),
+        file("c/x/esercizio4.axx"),
+        file("d/x/esercizio4.axx"),
+        file("rossi.axx"),
+        file("rossi.axx"),
+        std::filesystem::path(file("Mario Rossi_17_assignsubmission_file_/es.axx"))
+            .parent_path()
+            .string(),
+        std::filesystem::path(file("Mario Rossi_18_assignsubmission_file_/es.axx"))
+            .parent_path()
+            .string(),
+        file("Nicolò De Luca_19_assignsubmission_file_es4.axx"),
+    };
+    const std::vector<SubmissionResult> results = GradeClass(suite, arguments, {});
+    const std::pair<const char*, const char*> expected[] = {
+        {"a/esercizio4", ""},   {"b/esercizio4", ""},  {"c/x/esercizio4", ""},
+        {"d/x/esercizio4", ""}, {"rossi", ""},         {"rossi (2)", ""},
+        {"Mario Rossi", "17"},  {"Mario Rossi", "18"}, {"Nicolò De Luca", "19"},
+    };
+    ASSERT_EQ(results.size(), std::size(expected));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].name, expected[i].first);
+        EXPECT_EQ(results[i].id, expected[i].second) << expected[i].first;
+    }
+}
+
+TEST(SubmissionTest, PlatformNames) {
+    const struct {
+        const char* folder;
+        bool read;
+        const char* name;
+        const char* id;
+    } cases[] = {
+        {"Nome Cognome_12345_assignsubmission_file_", true, "Nome Cognome", "12345"},
+        {"Anna_Maria Rossi_7_assignsubmission_onlinetext_", true, "Anna_Maria Rossi", "7"},
+        {"Nome_12_assignsubmission_file_esercizio.axx", true, "Nome", "12"},
+        {"rossi", false, "", ""},
+        {"Nome_x12_assignsubmission_file_", false, "", ""},
+        {"Nome__assignsubmission_file_", false, "", ""},
+        {"_12_assignsubmission_file_", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        std::string id;
+        EXPECT_EQ(ReadPlatformName(c.folder, name, id), c.read) << c.folder;
+        if (c.read) {
+            EXPECT_EQ(name, c.name) << c.folder;
+            EXPECT_EQ(id, c.id) << c.folder;
+        }
+    }
+}
+
+// The same program with other comments, blanks, case and label names is a copy; so is another
+// program that loads the same image; a different program is not.
+TEST(GraderTest, CopiesAreGrouped) {
+    const Suite suite = SuiteOf("[[test]]\nname = \"t\"\ninput = \"ab\"\noutput = \"ab\"\n");
+    std::filesystem::remove_all(TestDir() / "c");
+    const std::string renamed =
+        "; la mia soluzione\nGIRO: inb r4 ; leggo\n  TSTI\nBNZ fine\nOUTB R4\nBR GIRO\n\n"
+        "fine:\tMOV R1, R3\nADD R2,R3\nSTB R3, 2100\nHALT\n";
+    const std::vector<std::string> arguments = {
+        TestFile("c/uno.axx", kEchoSumSource), TestFile("c/altro.axx", "LDI 1, R3\nHALT\n"),
+        TestFile("c/due.axx", renamed),        TestFile("c/vuoto.axx", ""),
+        TestFile("c/niente.axx", ""),
+    };
+    const std::vector<SubmissionResult> results = GradeClass(suite, arguments, {});
+    EXPECT_EQ(CopyGroups(results), (std::vector<std::vector<std::size_t>>{{0, 2}}));
+    EXPECT_NE(SummaryTable(suite, results).find("consegne uguali: uno, due\n"), std::string::npos);
 }
 
 // A class with one of each kind of hostile submission beside good ones.

@@ -40,13 +40,13 @@ points = 3
     EXPECT_EQ(eco.points, 1);
     EXPECT_EQ(eco.maxSteps, 500u);
     EXPECT_EQ(eco.maxOutput, 10u);
-    EXPECT_EQ(eco.compare, CompareMode::Exact);
+    EXPECT_EQ(eco.compare.mode, CompareMode::Exact);
 
     const SuiteTest& somma = suite.tests[1];
     EXPECT_FALSE(somma.output.has_value());
     EXPECT_EQ(somma.maxSteps, 5000u);
     EXPECT_EQ(somma.maxOutput, 0u);
-    EXPECT_EQ(somma.compare, CompareMode::Lines);
+    EXPECT_EQ(somma.compare.mode, CompareMode::Lines);
     ASSERT_EQ(somma.registers.size(), 3u);  // in register order, whatever the key order
     EXPECT_EQ(somma.registers[0].index, 2);
     EXPECT_EQ(somma.registers[1].index, 10);
@@ -61,8 +61,87 @@ points = 3
     EXPECT_EQ(somma.expectMemory[0].address, 0xFFFF);
 }
 
+// The keys a course needs: the grade's scale, the ways to compare, flags, feedback, hidden tests.
+TEST(SuiteTest, CourseKeys) {
+    const Suite suite = SuiteOf(R"(
+scale = 30
+compare = "contains"
+ignore_case = true
+
+[[test]]
+name = "saluto"
+output = "ciao"
+feedback = "Il saluto va scritto tutto in minuscolo."
+
+[[test]]
+name = "numeri"
+compare = "regex"
+ignore_case = false
+ignore_blank_lines = true
+output = "[0-9]+"
+hidden = true
+
+[[test]]
+name = "zero"
+expect_flags = { Z = 1, C = false, N = true }
+)");
+    ASSERT_EQ(suite.tests.size(), 3u);
+    EXPECT_EQ(suite.scale, 30);
+    const SuiteTest& saluto = suite.tests[0];
+    EXPECT_EQ(saluto.compare.mode, CompareMode::Contains);
+    EXPECT_TRUE(saluto.compare.ignoreCase);
+    EXPECT_FALSE(saluto.compare.ignoreBlankLines);
+    EXPECT_EQ(saluto.feedback, "Il saluto va scritto tutto in minuscolo.");
+    EXPECT_FALSE(saluto.hidden);
+    const SuiteTest& numeri = suite.tests[1];
+    EXPECT_EQ(numeri.compare.mode, CompareMode::Regex);
+    EXPECT_FALSE(numeri.compare.ignoreCase);
+    EXPECT_TRUE(numeri.compare.ignoreBlankLines);
+    EXPECT_TRUE(numeri.hidden);
+    const FlagValues& flags = suite.tests[2].expectFlags;
+    EXPECT_EQ(flags.Z, true);
+    EXPECT_EQ(flags.C, false);
+    EXPECT_EQ(flags.N, true);
+    EXPECT_FALSE(flags.V.has_value());
+}
+
+// Points scaled to the teacher's maximum, in hundredths rounded half up.
+TEST(SuiteTest, GradesScaleThePoints) {
+    Suite suite = SuiteOf("scale = 30\n[[test]]\nname = \"a\"\noutput = \"\"\npoints = 7\n");
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0.00"}, {7, "30.00"}, {1, "4.29"}, {3, "12.86"}, {5, "21.43"}};
+    for (const auto& [points, grade] : cases) {
+        EXPECT_EQ(FormatHundredths(suite.GradeHundredths(points)), grade) << points;
+    }
+    EXPECT_EQ(FormatHundredths(429, ','), "4,29");
+    suite.scale = 0;
+    EXPECT_EQ(suite.GradeHundredths(7), 0);
+}
+
+// The students' copy: the same suite without its hidden tests, still a suite that reads.
+TEST(SuiteTest, PublicSuiteLeavesOutHiddenTests) {
+    const std::string text =
+        "title = \"Es\"\n"
+        "[[test]]\nname = \"visibile\"\noutput = \"ok\"\n"
+        "[[test]]\nname = \"segreta\"\ninput = \"chiave segreta\"\noutput = \"risposta\"\n"
+        "hidden = true\n"
+        "[[test]]\nname = \"anche visibile\"\noutput = \"x\"\nhidden = false\n";
+    std::string error;
+    const std::optional<std::string> open = PublicSuiteText(text, "s.toml", error);
+    ASSERT_TRUE(open) << error;
+    EXPECT_EQ(open->find("segret"), std::string::npos) << *open;
+    EXPECT_EQ(open->find("risposta"), std::string::npos) << *open;
+    const std::optional<Suite> suite = ParseSuite(*open, "public.toml", error);
+    ASSERT_TRUE(suite) << error << "\n" << *open;
+    ASSERT_EQ(suite->tests.size(), 2u);
+    EXPECT_EQ(suite->tests[0].name, "visibile");
+    EXPECT_EQ(suite->tests[1].name, "anche visibile");
+    EXPECT_FALSE(PublicSuiteText("[[test]]\nname = 1\n", "s.toml", error));
+}
+
 TEST(SuiteTest, TitleDefaultsToTheFileName) {
-    const std::string path = test::TestFile("senza_titolo.toml", "[[test]]\nname = \"a\"\n");
+    const std::string path =
+        test::TestFile("senza_titolo.toml", "[[test]]\nname = \"a\"\noutput = \"\"\n");
     std::string error;
     const std::optional<Suite> suite = ReadSuite(path, error);
     ASSERT_TRUE(suite) << error;
@@ -82,8 +161,9 @@ TEST(SuiteTest, ErrorsNameLineAndField) {
         {"[[test]]\nname = \"a\"\npoints = \"2\"\n", 3, "test[1].points"},
         {"[[test]]\nname = \"a\"\npoints = 1.5\n", 3, "test[1].points"},
         {"[[test]]\nname = \"a\"\npoints = -1\n", 3, "test[1].points"},
-        {"[[test]]\nname = \"a\"\n\n[[test]]\nname = \"b\"\nregisters = { R16 = 1 }\n", 6,
-         "test[2].registers.R16"},
+        {"[[test]]\nname = \"a\"\noutput = \"\"\n\n[[test]]\nname = \"b\"\nregisters = { R16 = 1 "
+         "}\n",
+         7, "test[2].registers.R16"},
         {"[[test]]\nname = \"a\"\nregisters = { r1 = 1 }\n", 3, "test[1].registers.r1"},
         {"[[test]]\nname = \"a\"\nexpect_registers = { R1 = 0x10000 }\n", 3,
          "test[1].expect_registers.R1"},
@@ -98,7 +178,8 @@ TEST(SuiteTest, ErrorsNameLineAndField) {
          "test[1].expect_memory.021"},
         {"[[test]]\nname = \"a\"\nmemory = { \"20\" = [1], \"0020\" = [2] }\n", 3,
          "test[1].memory."},
-        {"[[test]]\nname = \"a\"\n\n[[test]]\nname = \"a\"\n", 5, "test[2].name"},
+        {"[[test]]\nname = \"a\"\noutput = \"\"\n\n[[test]]\nname = \"a\"\noutput = \"\"\n", 6,
+         "test[2].name"},
         {"[[test]]\ninput = \"x\"\n", 1, "test[1].name"},
         {"[[test]]\nname = \"\"\n", 2, "test[1].name"},
         {"compare = \"fuzzy\"\n[[test]]\nname = \"a\"\n", 1, "compare"},
@@ -110,6 +191,21 @@ TEST(SuiteTest, ErrorsNameLineAndField) {
         {"title = \"x\"\n", 1, "test"},
         {"test = 1\n", 1, "test"},
         {"test = [1]\n", 1, "test[1]"},
+        // Bounds a teacher needs, not the 64 bits a number could hold.
+        {"max_steps = 1_000_000_001\n[[test]]\nname = \"a\"\n", 1, "max_steps"},
+        {"[[test]]\nname = \"a\"\nmax_steps = 99999999999999\n", 3, "test[1].max_steps"},
+        {"[[test]]\nname = \"a\"\nmax_output = 999999999999\n", 3, "test[1].max_output"},
+        {"max_output = 16777217\n[[test]]\nname = \"a\"\n", 1, "max_output"},
+        // A test that checks nothing would give its points to anything that halts.
+        {"[[test]]\nname = \"a\"\ninput = \"x\"\n", 1, "test[1].output"},
+        {"compare = \"regex\"\n[[test]]\nname = \"a\"\noutput = \"ok\\n(abc\"\n", 4,
+         "test[1].output"},
+        {"[[test]]\nname = \"a\"\noutput = \"\"\nignore_case = 1\n", 4, "test[1].ignore_case"},
+        {"[[test]]\nname = \"a\"\noutput = \"\"\nhidden = \"sì\"\n", 4, "test[1].hidden"},
+        {"[[test]]\nname = \"a\"\nexpect_flags = { X = 1 }\n", 3, "test[1].expect_flags.X"},
+        {"[[test]]\nname = \"a\"\nexpect_flags = { Z = 2 }\n", 3, "test[1].expect_flags.Z"},
+        {"scale = 0\n[[test]]\nname = \"a\"\n", 1, "scale"},
+        {"[[test]]\nname = \"a\"\noutput = \"\"\nfeedback = 3\n", 4, "test[1].feedback"},
     };
     for (const Case& c : cases) {
         std::string error;

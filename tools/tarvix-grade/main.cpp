@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,9 +7,11 @@
 #include "cli/command_line.h"
 #include "core/text.h"
 #include "grading/arguments.h"
+#include "grading/class_archive.h"
 #include "grading/grader.h"
 #include "grading/report.h"
 #include "grading/suite.h"
+#include "image/image_loader.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -45,6 +48,44 @@ private:
     std::size_t m_filled = kBarWidth + 1;
 };
 
+// tarvix-grade --public: the suite for students, to a file of -o or to standard output.
+int WritePublicSuite(const GradeArguments& arguments) {
+    std::string text;
+    std::string error;
+    const std::filesystem::path path = PathFromUtf8(arguments.suitePath);
+    if (!ReadFileBytes(path, text)) {
+        std::cerr << "tarvix-grade: " << arguments.suitePath << ": impossibile leggere il file\n";
+        return kBadSuite;
+    }
+    const std::optional<std::string> open = PublicSuiteText(text, arguments.suitePath, error);
+    if (!open) {
+        std::cerr << "tarvix-grade: " << error << "\n";
+        return kBadSuite;
+    }
+    if (!arguments.outputGiven) {
+        std::cout << *open;
+        return kGraded;
+    }
+    if (!WriteWholeFile(PathFromUtf8(arguments.reportFolder), *open, "", error)) {
+        std::cerr << "tarvix-grade: " << error << "\n";
+        return kReportsNotWritten;
+    }
+    return kGraded;
+}
+
+// Every submission named must be there: a mistyped name is told before a class is graded.
+bool AllSubmissionsExist(const std::vector<std::string>& submissions) {
+    bool all = true;
+    for (const std::string& submission : submissions) {
+        std::error_code error;
+        if (!std::filesystem::exists(PathFromUtf8(submission), error)) {
+            std::cerr << "tarvix-grade: " << submission << ": il file o la cartella non esiste\n";
+            all = false;
+        }
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,11 +106,31 @@ int main(int argc, char** argv) {
         std::cerr << "tarvix-grade: " << error << "\nProvate 'tarvix-grade --help'.\n";
         return kGradeUsage;
     }
+    if (arguments->publicSuite) {
+        return WritePublicSuite(*arguments);
+    }
 
     const std::optional<Suite> suite = ReadSuite(PathFromUtf8(arguments->suitePath), error);
     if (!suite) {
         std::cerr << "tarvix-grade: " << error << "\n";
         return kBadSuite;
+    }
+    if (!AllSubmissionsExist(arguments->submissions)) {
+        return kBadSuite;
+    }
+    ClassArchives archives;
+    std::vector<std::string> submissions;
+    if (!archives.Expand(arguments->submissions, submissions, error)) {
+        std::cerr << "tarvix-grade: " << error << "\n";
+        return kBadSuite;
+    }
+    // Where the results go is checked before they are made.
+    const std::filesystem::path folder = PathFromUtf8(arguments->reportFolder);
+    if (!PrepareReportFolder(folder, error) ||
+        (!arguments->gradesCsv.empty() &&
+         !MayReplace(PathFromUtf8(arguments->gradesCsv), kGradesHeader, error))) {
+        std::cerr << "tarvix-grade: " << error << "\n";
+        return kReportsNotWritten;
     }
 
     GradeOptions options;
@@ -78,15 +139,21 @@ int main(int argc, char** argv) {
     if (isatty(fileno(stderr))) {
         options.progress = [&bar](std::size_t done, std::size_t total) { bar.Show(done, total); };
     }
-    const std::vector<SubmissionResult> results =
-        GradeClass(*suite, arguments->submissions, options);
+    std::vector<SubmissionResult> results = GradeClass(*suite, submissions, options);
+    archives.ShowArchivePaths(results);
 
-    if (!WriteReports(PathFromUtf8(arguments->reportFolder), *suite, results, error)) {
+    // The points first: whatever happens to the files, the class's grading is not lost.
+    std::cout << SummaryTable(*suite, results);
+    std::cout.flush();
+    ReportOptions reportOptions;
+    reportOptions.csvSeparator = arguments->csvSeparator;
+    if (!WriteReports(folder, *suite, results, reportOptions, error) ||
+        (!arguments->gradesCsv.empty() &&
+         !WriteWholeFile(PathFromUtf8(arguments->gradesCsv), GradesCsv(*suite, results),
+                         kGradesHeader, error))) {
         std::cerr << "tarvix-grade: " << error << "\n";
         return kReportsNotWritten;
     }
-    std::cout << SummaryTable(*suite, results);
-    std::cout.flush();
     std::cerr << "tarvix-grade: rapporti scritti in " << arguments->reportFolder << "\n";
     return kGraded;
 }
