@@ -21,7 +21,7 @@ constexpr std::array kDirectives = {
                   "STRING \"Ciao\" ; i byte 43 69 61 6F"},
     DirectiveHelp{"SPACE", "tanti byte a zero quanti ne dice il numero",
                   "SPACE #10 ; 10 byte a zero, per esempio per i dati"},
-    DirectiveHelp{"ORG", "byte a zero fino all'indirizzo, che non può stare più indietro",
+    DirectiveHelp{"ORG", "byte a zero fino all'indirizzo dato, che deve essere più avanti",
                   "ORG 100 ; la riga seguente va all'indirizzo 0100"},
     DirectiveHelp{"START", "l'indirizzo da cui parte il programma; senza, 0000",
                   "START INIZIO ; l'esecuzione comincia da INIZIO"},
