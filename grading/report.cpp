@@ -92,6 +92,19 @@ bool WriteReports(const fs::path& folder, const Suite& suite,
         fs::remove_all(pending, failed);
         return false;
     }
+    // Renaming a file over a file does not fail; over anything else it would, half-way through.
+    for (const auto& [name, text] : reports) {
+        if (fs::exists(folder / name, failed) && !fs::is_regular_file(folder / name, failed)) {
+            error = Utf8FromPath(folder / name) + " non è un file: non si può sostituire";
+            fs::remove_all(pending, failed);
+            return false;
+        }
+    }
+    if (fs::exists(folder / "feedback", failed) && !fs::is_directory(folder / "feedback", failed)) {
+        error = Utf8FromPath(folder / "feedback") + " non è una cartella: non si può sostituire";
+        fs::remove_all(pending, failed);
+        return false;
+    }
     // The previous feedback goes aside, not away, until the new set is in place.
     const fs::path oldFeedback = pending / "feedback-precedente";
     if (fs::exists(folder / "feedback", failed) &&

@@ -1,24 +1,48 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "cli/command_line.h"
 #include "grading/arguments.h"
+#include "grading/report_text.h"
 #include "grading/tests/grade_test_support.h"
+#include "image/image_loader.h"
 #include "testing/run_command.h"
+
+#ifdef TARVIX_HAVE_LIBZIP
+#include <zip.h>
+#endif
 
 namespace tarvix {
 namespace {
 
 using Outcome = CommandOutcome;
 
-// The program as a teacher runs it, from the example's folder; standard error kept apart.
-Outcome RunGrade(const std::string& arguments) {
+// The program as a teacher runs it, from the example's folder unless told another; standard
+// error kept apart.
+Outcome RunGrade(const std::string& arguments, const std::string& folder = TARVIX_GRADING_EXAMPLE) {
     const std::string errors = (test::TestDir() / "stderr.txt").string();
-    const std::string command = "cd \"" TARVIX_GRADING_EXAMPLE "\" && \"" TARVIX_GRADE_PATH "\" " +
-                                arguments + " 2>\"" + errors + "\"";
+    const std::string command =
+        "cd \"" + folder + "\" && \"" TARVIX_GRADE_PATH "\" " + arguments + " 2>\"" + errors + "\"";
     return RunCommand(command);
+}
+
+std::string Errors() {
+    std::string text;
+    ReadFileBytes(test::TestDir() / "stderr.txt", text);
+    return text;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::string text;
+    ReadFileBytes(path, text);
+    return text;
+}
+
+std::string Example(const std::string& name) {
+    return FileText(std::filesystem::path(TARVIX_GRADING_EXAMPLE) / name);
 }
 
 std::string ReportFolder() {
@@ -57,6 +81,7 @@ TEST(ProgramTest, ExitStatuses) {
         {"esercitazione.toml consegne/rossi -o", 1},
         {"nessuna.toml consegne/rossi", 2},
         {"consegne/rossi/esercizio3.axx consegne/rossi", 2},
+        {"esercitazione.toml consegne/rossi consegne/nessuno", 2},
         // A report folder under a file cannot be made.
         // (stderr.txt is written by the runs before this one)
         {"esercitazione.toml consegne/rossi -o \"" +
@@ -69,6 +94,167 @@ TEST(ProgramTest, ExitStatuses) {
             << c.arguments;
     }
 }
+
+// A mistyped submission is told, by name, before anything is graded or written.
+TEST(ProgramTest, MissingSubmissionStopsBeforeGrading) {
+    std::filesystem::remove_all(ReportFolder());
+    const Outcome outcome =
+        RunGrade("esercitazione.toml consegne/rossi consegne/rosi -o \"" + ReportFolder() + "\"");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(Errors().find("consegne/rosi: il file o la cartella non esiste"), std::string::npos)
+        << Errors();
+    EXPECT_FALSE(std::filesystem::exists(ReportFolder()));
+}
+
+// Reports that cannot be put in place: the points are still on standard output, and the
+// previous set is left whole, never mixed with the new one.
+TEST(ProgramTest, ReportsNotWrittenLoseNothing) {
+    const std::string folder = ReportFolder();
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(RunGrade("esercitazione.toml consegne/rossi -o \"" + folder + "\"").status, 0);
+    const std::string before = FileText(folder + "/report.csv");
+    std::filesystem::remove(folder + "/report.html");
+    std::filesystem::create_directories(folder + "/report.html/dentro");
+    const Outcome outcome = RunGrade("esercitazione.toml consegne/bianchi -o \"" + folder + "\"");
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.out, "consegna  punti  massimo\nbianchi       6        8\n");
+    EXPECT_NE(Errors().find("report.html non è un file"), std::string::npos) << Errors();
+    EXPECT_EQ(FileText(folder + "/report.csv"), before);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/feedback/rossi.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/feedback/bianchi.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/.tarvix-in-scrittura"));
+}
+
+// A glob can give a name that starts with a dash: after the suite it is a submission.
+TEST(ProgramTest, DashNamesAfterTheSuite) {
+    const std::filesystem::path dir = test::TestDir() / "classe";
+    std::filesystem::remove_all(dir);
+    test::TestFile("classe/-Nicolò De Luca.axx", Example("consegne/rossi/esercizio3.axx"));
+    test::TestFile("classe/suite.toml", Example("esercitazione.toml"));
+    const Outcome outcome = RunGrade("suite.toml \"-Nicolò De Luca.axx\" -o report", dir.string());
+    EXPECT_EQ(outcome.status, 0) << Errors();
+    EXPECT_EQ(outcome.out, "consegna         punti  massimo\n-Nicolò De Luca      8        8\n");
+    // Before the suite it could be an option mistyped: the user is told.
+    EXPECT_EQ(RunGrade("\"-Nicolò De Luca.axx\" suite.toml -o report", dir.string()).status, 1);
+}
+
+// The students' copy of the suite, and the grades file: neither replaces a file of the teacher's.
+TEST(ProgramTest, PublicSuiteAndGradesFile) {
+    const std::filesystem::path dir = test::TestDir();
+    std::filesystem::remove_all(dir / "public.toml");
+    test::TestFile("voti-docente.csv", "i miei voti\n");
+    const std::string suite = "\"" + (dir / "suite.toml").string() + "\"";
+    test::TestFile("suite.toml",
+                   Example("esercitazione.toml") +
+                       "\n[[test]]\nname = \"nascosta\"\noutput = \"SEGRETO\"\nhidden = true\n");
+    const std::string publicFile = (dir / "public.toml").string();
+    EXPECT_EQ(RunGrade("--public " + suite + " -o \"" + publicFile + "\"").status, 0) << Errors();
+    EXPECT_EQ(FileText(publicFile).find("SEGRETO"), std::string::npos);
+    EXPECT_NE(FileText(publicFile).find("eco fino al punto"), std::string::npos);
+    EXPECT_EQ(RunGrade("--public " + suite + " -o \"" + publicFile + "\"").status, 3);
+
+    const std::string grades = (dir / "voti.csv").string();
+    std::filesystem::remove(grades);
+    for (int run = 0; run < 2; ++run) {  // the second run replaces the first one's file
+        EXPECT_EQ(RunGrade(suite + " consegne/rossi --grades-csv \"" + grades + "\" -o \"" +
+                           ReportFolder() + "\"")
+                      .status,
+                  0)
+            << Errors();
+    }
+    EXPECT_EQ(FileText(grades), "Identificativo,Nome completo,Voto\r\n,rossi,8\r\n");
+    const std::string teachers = (dir / "voti-docente.csv").string();
+    EXPECT_EQ(RunGrade(suite + " consegne/rossi --grades-csv \"" + teachers + "\" -o \"" +
+                       ReportFolder() + "\"")
+                  .status,
+              3);
+    EXPECT_EQ(FileText(teachers), "i miei voti\n");
+}
+
+#ifdef TARVIX_HAVE_LIBZIP
+// A Moodle export: one folder a student, "Nome Cognome_NUMERO_assignsubmission_file_".
+const std::pair<std::string, std::string> kMoodleFiles[] = {
+    {"Anna Bianchi_101_assignsubmission_file_/esercizio3.axx", "consegne/rossi/esercizio3.axx"},
+    {"Luca Verdi_102_assignsubmission_file_/esercizio3.axx", "consegne/verdi/esercizio3.axx"},
+    {"Luca Verdi_102_assignsubmission_file_/relazione.pdf", ""},
+    {"Mario Rossi_103_assignsubmission_file_/es.axx", "consegne/bianchi/esercizio3.axx"},
+    {"Mario Rossi_104_assignsubmission_file_/nota.txt", ""},
+    // An old zip's Latin-1 name, not marked UTF-8.
+    {"coss\xF9_105_assignsubmission_file_/es.axx", "consegne/rossi/esercizio3.axx"},
+};
+
+std::string MoodleZip() {
+    const std::string path = (test::TestDir() / "export.zip").string();
+    std::filesystem::remove(path);
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE, &error);
+    EXPECT_NE(zip, nullptr);
+    std::vector<std::string> contents;
+    contents.reserve(std::size(kMoodleFiles));
+    for (const auto& [name, example] : kMoodleFiles) {
+        contents.push_back(example.empty() ? "%PDF" : Example(example));
+        zip_source_t* source =
+            zip_source_buffer(zip, contents.back().data(), contents.back().size(), 0);
+        EXPECT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_GUESS), 0) << name;
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    return path;
+}
+
+// The export graded as it comes, zipped or unpacked: names and numbers in two columns, the same
+// results either way, names valid UTF-8, paths in the reports the zip's own.
+TEST(ProgramTest, MoodleExport) {
+    const std::filesystem::path dir = test::TestDir();
+    const std::string zip = MoodleZip();
+    std::filesystem::remove_all(dir / "export");
+    for (const auto& [name, example] : kMoodleFiles) {
+        if (!name.starts_with("coss")) {
+            test::TestFile("export/" + name, example.empty() ? "%PDF" : Example(example));
+        }
+    }
+    const std::string grades = (dir / "voti.csv").string();
+    std::filesystem::remove(grades);
+    const Outcome zipped = RunGrade("esercitazione.toml \"" + zip + "\" --grades-csv \"" + grades +
+                                    "\" -o \"" + ReportFolder() + "\"");
+    ASSERT_EQ(zipped.status, 0) << Errors();
+    const std::string zippedCsv = FileText(ReportFolder() + "/report.csv");
+    const std::string json = FileText(ReportFolder() + "/report.json");
+    // The Latin-1 "ù" is read as the old zips' code page would have it: another letter, but
+    // valid UTF-8.
+    EXPECT_EQ(zipped.out,
+              "consegna      identificativo  punti  massimo\n"
+              "Anna Bianchi  101                 8        8\n"
+              "Luca Verdi    102                 0        8\n"
+              "Mario Rossi   103                 6        8\n"
+              "Mario Rossi   104                 0        8\n"
+              "coss\u2219         105                 8        8\n"
+              "consegne uguali: Anna Bianchi, coss\u2219\n");
+    EXPECT_EQ(SafeUtf8(zippedCsv, true), zippedCsv.substr(3));
+    EXPECT_NE(json.find("\"program\": \"" + zip + "/Anna Bianchi_101_"), std::string::npos);
+    EXPECT_EQ(json.find("tarvix-grade-"), std::string::npos);
+    EXPECT_NE(FileText(grades).find("\r\nPartecipante 103,Mario Rossi,6\r\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(ReportFolder() + "/feedback/Mario Rossi_104.html"));
+
+    // The same folders unpacked by the teacher, given as a glob gives them.
+    std::vector<std::string> sorted;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "export")) {
+        sorted.push_back(entry.path().string());
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::string folders;
+    for (const std::string& folder : sorted) {
+        folders += " \"" + folder + "\"";
+    }
+    const Outcome unpacked =
+        RunGrade("esercitazione.toml" + folders + " -o \"" + ReportFolder() + "\"");
+    ASSERT_EQ(unpacked.status, 0) << Errors();
+    const std::string unpackedCsv = FileText(ReportFolder() + "/report.csv");
+    EXPECT_EQ(
+        unpackedCsv.substr(unpackedCsv.find("Anna")),
+        zippedCsv.substr(zippedCsv.find("Anna"), unpackedCsv.size() - unpackedCsv.find("Anna")));
+}
+#endif
 
 // The command line as users of command-line tools write it; the last -o or -j counts.
 TEST(GradeArgumentsTest, Table) {
@@ -101,6 +287,20 @@ TEST(GradeArgumentsTest, Table) {
         {{"-j0", "s.toml", "a"}, kWrong, threads + "'0' (da 1 a 1024)", 0, {}},
         {{"--jobs=1025", "s.toml", "a"}, kWrong, threads + "'1025' (da 1 a 1024)", 0, {}},
         {{"-j", "-1", "s.toml", "a"}, kWrong, threads + "'-1' (da 1 a 1024)", 0, {}},
+        // A name after the suite that starts with a dash and is no option is a submission.
+        {{"s.toml", "a", "-Nicolò De Luca.axx", "-j2"},
+         kRead,
+         "tarvix-report",
+         2,
+         {"a", "-Nicolò De Luca.axx"}},
+        {{"s.toml", "-o", "-R", "-Rossi"}, kRead, "-R", 0, {"-Rossi"}},
+        {{"-Rossi", "s.toml", "a"}, kWrong, "opzione sconosciuta -Rossi", 0, {}},
+        {{"s.toml", "-x"}, kWrong, "opzione sconosciuta -x", 0, {}},
+        {{"s.toml", "a", "--csv-separator", "|"},
+         kWrong,
+         "separatore non valido: '|' (si può usare , oppure ;)",
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         std::string error;
