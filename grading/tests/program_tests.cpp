@@ -57,11 +57,12 @@ TEST(ProgramTest, GradesTheExampleClass) {
         ReportFolder() + "\"");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out,
-              "consegna  punti  massimo\n"
-              "rossi         8        8\n"
-              "bianchi       6        8\n"
-              "verdi         0        8\n");
-    for (const char* report : {"report.csv", "report.json", "report.xml", "report.html"}) {
+              "consegna  punti  massimo   voto\n"
+              "rossi         9        9  30.00\n"
+              "bianchi       7        9  23.33\n"
+              "verdi         0        9   0.00\n");
+    for (const char* report : {"report.csv", "report.json", "report.xml", "report.html",
+                               "feedback/rossi.txt", "feedback/verdi.html"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(ReportFolder() + "/" + report)) << report;
     }
 }
@@ -118,7 +119,7 @@ TEST(ProgramTest, ReportsNotWrittenLoseNothing) {
     std::filesystem::create_directories(folder + "/report.html/dentro");
     const Outcome outcome = RunGrade("esercitazione.toml consegne/bianchi -o \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 3);
-    EXPECT_EQ(outcome.out, "consegna  punti  massimo\nbianchi       6        8\n");
+    EXPECT_EQ(outcome.out, "consegna  punti  massimo   voto\nbianchi       7        9  23.33\n");
     EXPECT_NE(Errors().find("report.html non è un file"), std::string::npos) << Errors();
     EXPECT_EQ(FileText(folder + "/report.csv"), before);
     EXPECT_TRUE(std::filesystem::exists(folder + "/feedback/rossi.txt"));
@@ -134,7 +135,8 @@ TEST(ProgramTest, DashNamesAfterTheSuite) {
     test::TestFile("classe/suite.toml", Example("esercitazione.toml"));
     const Outcome outcome = RunGrade("suite.toml \"-Nicolò De Luca.axx\" -o report", dir.string());
     EXPECT_EQ(outcome.status, 0) << Errors();
-    EXPECT_EQ(outcome.out, "consegna         punti  massimo\n-Nicolò De Luca      8        8\n");
+    EXPECT_EQ(outcome.out,
+              "consegna         punti  massimo   voto\n-Nicolò De Luca      9        9  30.00\n");
     // Before the suite it could be an option mistyped: the user is told.
     EXPECT_EQ(RunGrade("\"-Nicolò De Luca.axx\" suite.toml -o report", dir.string()).status, 1);
 }
@@ -163,7 +165,7 @@ TEST(ProgramTest, PublicSuiteAndGradesFile) {
                   0)
             << Errors();
     }
-    EXPECT_EQ(FileText(grades), "Identificativo,Nome completo,Voto\r\n,rossi,8\r\n");
+    EXPECT_EQ(FileText(grades), "Identificativo,Nome completo,Voto\r\n,rossi,27.00\r\n");
     const std::string teachers = (dir / "voti-docente.csv").string();
     EXPECT_EQ(RunGrade(suite + " consegne/rossi --grades-csv \"" + teachers + "\" -o \"" +
                        ReportFolder() + "\"")
@@ -223,17 +225,18 @@ TEST(ProgramTest, MoodleExport) {
     // The Latin-1 "ù" is read as the old zips' code page would have it: another letter, but
     // valid UTF-8.
     EXPECT_EQ(zipped.out,
-              "consegna      identificativo  punti  massimo\n"
-              "Anna Bianchi  101                 8        8\n"
-              "Luca Verdi    102                 0        8\n"
-              "Mario Rossi   103                 6        8\n"
-              "Mario Rossi   104                 0        8\n"
-              "coss\u2219         105                 8        8\n"
+              "consegna      identificativo  punti  massimo   voto\n"
+              "Anna Bianchi  101                 9        9  30.00\n"
+              "Luca Verdi    102                 0        9   0.00\n"
+              "Mario Rossi   103                 7        9  23.33\n"
+              "Mario Rossi   104                 0        9   0.00\n"
+              "coss\u2219         105                 9        9  30.00\n"
               "consegne uguali: Anna Bianchi, coss\u2219\n");
     EXPECT_EQ(SafeUtf8(zippedCsv, true), zippedCsv.substr(3));
     EXPECT_NE(json.find("\"program\": \"" + zip + "/Anna Bianchi_101_"), std::string::npos);
     EXPECT_EQ(json.find("tarvix-grade-"), std::string::npos);
-    EXPECT_NE(FileText(grades).find("\r\nPartecipante 103,Mario Rossi,6\r\n"), std::string::npos);
+    EXPECT_NE(FileText(grades).find("\r\nPartecipante 103,Mario Rossi,23.33\r\n"),
+              std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(ReportFolder() + "/feedback/Mario Rossi_104.html"));
 
     // The same folders unpacked by the teacher, given as a glob gives them.

@@ -131,6 +131,18 @@ if [ -x "$windows/tarvix-grade.exe" ]; then
     for report in report.csv report.json report.xml report.html; do
         same "rapporti/$report"
     done
+    for feedback in bianchi rossi verdi "$student"; do
+        same "rapporti/feedback/$feedback.txt"
+        same "rapporti/feedback/$feedback.html"
+    done
+    # No zip library in the Windows build: an export's .zip is refused with a message that says
+    # what to do, before anything is graded.
+    (cd "$work/windows/classe" && zip -q -r ../classe.zip consegne)
+    run windows zip wine "$windows/tarvix-grade.exe" --output=rapporti-zip \
+        classe/esercitazione.toml classe.zip
+    [ "$(cat "$work/windows/zip.status")" = 2 ] || fail "a .zip on Windows: status not 2"
+    grep -q "estraete l'archivio" "$work/windows/zip.err" || fail "a .zip on Windows: no message"
+    [ ! -e "$work/windows/rapporti-zip" ] || fail "a .zip on Windows: reports written"
 else
     # Said, not hidden: see scripts/tarvix.sh on pugixml's source.
     echo "SKIPPED: no tarvix-grade.exe to compare (it needs pugixml's source: scripts/tarvix.sh)" >&2
