@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,20 +133,18 @@ TEST(InstructionHelp, OnlyOperationsAndDirectivesHaveHelp) {
     EXPECT_EQ(HelpAt(line, static_cast<int>(line.size())), "");
 }
 
-// The card in the manual is made from the table; after a change of the table, rewrite it with
-//   TARVIX_WRITE_REFERENCE_CARD=1 editor_tests --gtest_filter='*ReferenceCard*'
-TEST(InstructionHelp, TheManualsReferenceCardIsTheTables) {
+// The manual lays out the card made while building; the copy in docs/manual, which the repository
+// shows, must say the same: after a change of the table, rewrite it with
+//   BUILD/tools/manual/tarvix-card docs/manual/scheda.md
+TEST(InstructionHelp, TheRepositorysReferenceCardIsTheTables) {
     const std::string card = ReferenceCardMarkdown();
-    if (const char* write = std::getenv("TARVIX_WRITE_REFERENCE_CARD"); write && *write == '1') {
-        std::ofstream(TARVIX_REFERENCE_CARD, std::ios::binary) << card;
-    }
     std::ifstream file(TARVIX_REFERENCE_CARD, std::ios::binary);
     ASSERT_TRUE(file) << TARVIX_REFERENCE_CARD << " is missing";
     std::stringstream stored;
     stored << file.rdbuf();
     EXPECT_EQ(stored.str(), card) << TARVIX_REFERENCE_CARD
         " differs from the instruction table; rewrite it with "
-        "TARVIX_WRITE_REFERENCE_CARD=1 editor_tests --gtest_filter='*ReferenceCard*'";
+        "BUILD/tools/manual/tarvix-card docs/manual/scheda.md";
     // Every instruction's texts are on the card.
     for (const InstructionInfo& info : kInstructions) {
         EXPECT_NE(card.find(std::string(info.help)), std::string::npos) << info.syntax;
