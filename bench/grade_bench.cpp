@@ -1,7 +1,7 @@
 // A class of 1000 submissions graded on a suite of 10 tests, as tarvix-grade does it: every
-// source assembled once, 10000 runs, the four reports written. The class is left in
-// TARVIX_GRADE_BENCH_DIR (default: a folder under the system's temporary folder) so that the
-// program itself can be timed on the same files.
+// source assembled once, 10000 runs, the four reports and the 2000 feedback files written. The
+// class is left in TARVIX_GRADE_BENCH_DIR (default: a folder under the system's temporary folder)
+// so that the program itself can be timed on the same files.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,7 +96,7 @@ void BM_GradeClass(benchmark::State& bench) {
     std::uint64_t steps = 0;
     for (auto _ : bench) {
         const std::vector<SubmissionResult> results = GradeClass(*suite, submissions, options);
-        if (!WriteReports(folder / "report", *suite, results, error)) {
+        if (!WriteReports(folder / "report", *suite, results, {}, error)) {
             bench.SkipWithError(error.c_str());
             return;
         }

@@ -1,6 +1,7 @@
 #include "grading/fingerprint.h"
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,11 +88,15 @@ std::uint64_t SourceFingerprint(std::string_view source) {
 }
 
 std::uint64_t ImageFingerprint(const MachineState& state) {
-    const std::string_view memory(reinterpret_cast<const char*>(state.Memory.data()),
-                                  state.Memory.size());
-    const char start[2] = {static_cast<char>(state.StartAddress & 0xFF),
-                           static_cast<char>(state.StartAddress >> 8)};
-    return Hash(std::string_view(start, 2), Hash(memory));
+    // Eight bytes a step: every loaded program is hashed, 64 KiB each.
+    std::uint64_t hash = 0xCBF29CE484222325u ^ state.StartAddress;
+    for (std::size_t at = 0; at < state.Memory.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, state.Memory.data() + at, sizeof word);
+        hash = (hash ^ word) * 0x100000001B3u;
+        hash ^= hash >> 29;
+    }
+    return hash;
 }
 
 }  // namespace tarvix
