@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "grading/arguments.h"
+#include "grading/class_archive.h"
 #include "grading/report_text.h"
 #include "grading/tests/grade_test_support.h"
 #include "image/image_loader.h"
@@ -256,6 +257,29 @@ TEST(ProgramTest, MoodleExport) {
     EXPECT_EQ(
         unpackedCsv.substr(unpackedCsv.find("Anna")),
         zippedCsv.substr(zippedCsv.find("Anna"), unpackedCsv.size() - unpackedCsv.find("Anna")));
+}
+
+// An archive whose names would climb out of the folder it is unpacked into is refused whole.
+TEST(ProgramTest, ZipNamesStayInside) {
+    const std::string path = (test::TestDir() / "fuori.zip").string();
+    std::filesystem::remove(path);
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(zip, nullptr);
+    static const char kSource[] = "HALT\n";
+    for (const char* name : {"buono/es.axx", "buono/../../fuori.axx"}) {
+        zip_source_t* source = zip_source_buffer(zip, kSource, sizeof kSource - 1, 0);
+        ASSERT_GE(zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+    std::vector<std::string> submissions;
+    std::string why;
+    {
+        ClassArchives archives;
+        EXPECT_FALSE(archives.Expand({path}, submissions, why));
+    }
+    EXPECT_NE(why.find("buono/../../fuori.axx"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "fuori.axx"));
 }
 #endif
 
