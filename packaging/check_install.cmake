@@ -74,7 +74,7 @@ execute_process(
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT output MATCHES "rossi +8 +8\nverdi +0 +8\n"
+if(NOT status EQUAL 0 OR NOT output MATCHES "rossi +9 +9 +30.00\nverdi +0 +9 +0.00\n"
    OR NOT EXISTS "${PREFIX}/grade-report/report.html")
     message(FATAL_ERROR "installed tarvix-grade on the grading example: status ${status}\n"
                         "${errors}\n${output}")

@@ -46,7 +46,7 @@ diff <(tr -d '\r' < eco.out) <(tr -d '\r' < /usr/share/tarvix/examples/eco.expec
 cp -r /usr/share/tarvix/examples/grading .
 (cd grading && tarvix-grade esercitazione.toml consegne/* > ../grade.out) ||
     fail "tarvix-grade on the grading example failed"
-grep -q '^rossi  *8  *8$' grade.out || fail "tarvix-grade gave another table:$(cat grade.out)"
+grep -q '^rossi  *9  *9  *30.00$' grade.out || fail "tarvix-grade gave another table:$(cat grade.out)"
 
 # The window starts from the menu's command and stays up until it is closed.
 QT_QPA_PLATFORM=offscreen timeout 5 tarvix && fail "tarvix ended by itself" || status=$?
