@@ -94,7 +94,8 @@ bool ExecutionHistory::NewestIsLogged() const {
 
 std::vector<ExecutionHistory::Outside>& ExecutionHistory::BeginLogged(const MachineState& s) {
     const Registers now(s);
-    if (NewestIsLogged() && LoggedRoom() > 0) {
+    const bool memoryChanged = std::exchange(m_memoryChanged, false);
+    if (!memoryChanged && NewestIsLogged() && LoggedRoom() > 0) {
         Segment& last = m_segments.back();
         if (!(last.end == now)) {
             // Memory is as the last run left it: only the registers changed.
@@ -161,6 +162,7 @@ void ExecutionHistory::Clear() {
     m_headPosition = 0;
     m_extrasHead = m_extrasSize = 0;
     m_segments.clear();
+    m_memoryChanged = false;
     m_logged = 0;
     m_pastBound = 0;
 }

@@ -27,8 +27,8 @@ namespace tarvix {
 // history and logs only what came from outside (each read's result and the output mark before
 // each write), in segments of at most a few tens of thousands of instructions, each starting from
 // a copy of the machine. A run that does not start where the last one ended (registers changed
-// between runs, as a reset does) notes only its registers: memory cannot have changed in between,
-// since the owner clears the history when it changes memory itself (a load). Stepping back
+// between runs, as a reset does) notes only its registers; the owner clears the history when it
+// loads memory and says when it changed a byte by hand, which starts a new copy. Stepping back
 // replays the newest segment only, this time writing the records, so its cost does not grow with
 // the run's length.
 //
@@ -43,6 +43,9 @@ public:
                      std::size_t maxBytes = kMaxBytes);
 
     bool Empty() const { return Size() == 0; }
+    // The owner changed memory between two runs and keeps the history (an edit by hand): the
+    // next run starts from a copy of its own, since a replay must find memory as it left it.
+    void MemoryChangedBetweenRuns() { m_memoryChanged = true; }
     // Instructions that can be undone.
     std::size_t Size() const;
     // What the history holds: records, items, copies of the machine and logs, as allocated.
@@ -195,6 +198,8 @@ private:
     // so that a replay runs at most that many, or this many bytes.
     std::uint64_t m_loggedPerCopy = 0;
     std::size_t m_segmentBytes = 0;
+    // Memory changed since the last run: the next logged run needs a copy of its own.
+    bool m_memoryChanged = false;
     // While replaying: the next thing that came from outside.
     const Outside* m_replayed = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <cmath>
 
 #include "resources/fonts.h"
@@ -124,6 +125,24 @@ RegisterPanel::RegisterPanel(MachineState& state, QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_placed.emplace_back(child, child->geometry());
     }
+}
+
+void RegisterPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double-click on a value label, which takes no clicks, reaches the panel.
+    const QWidget* under = childAt(event->position().toPoint());
+    for (int i = 0; i < kValueLabels; ++i) {
+        if (m_labels[i] != nullptr && m_labels[i] == under) {
+            if (i == 0) {
+                emit ValueDoubleClicked(kPcValue);
+            } else if (i == 2) {
+                emit ValueDoubleClicked(kSpValue);
+            } else if (i >= 7) {
+                emit ValueDoubleClicked(i - 7);
+            }
+            return;
+        }
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void RegisterPanel::SetScale(qreal scale) {

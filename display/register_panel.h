@@ -21,6 +21,9 @@ class RegisterPanel : public QWidget {
 public:
     static constexpr int kWidth = 324;
     static constexpr int kHeight = 400;
+    // What ValueDoubleClicked says besides R0-R15's 0-15.
+    static constexpr int kPcValue = 16;
+    static constexpr int kSpValue = 17;
 
     explicit RegisterPanel(MachineState& state, QWidget* parent = nullptr);
 
@@ -42,6 +45,13 @@ public:
     void SetSignedDecimals(bool on);
     bool SignedDecimals() const { return m_content.signedDecimal; }
     QAction* SignedDecimalsAction() const { return m_signedAction; }
+
+signals:
+    // A double-click on a register's value: 0-15, kPcValue or kSpValue.
+    void ValueDoubleClicked(int value);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int chars);

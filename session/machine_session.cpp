@@ -1,7 +1,9 @@
 #include "session/machine_session.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "core/hex_text.h"
 #include "core/instruction_set.h"
 
 namespace tarvix {
@@ -88,17 +90,23 @@ void MachineSession::StartAfresh() {
     m_breakpoints.Clear();
     m_history.Clear();
     m_executed = 0;
+    m_position = 0;
+    m_edits.clear();
     ResetStartUpRegisters(m_state);
 }
 
 LoadResult MachineSession::Load(const std::filesystem::path& image) {
     StartAfresh();
-    return LoadExecutableImage(image, m_state, m_listing);
+    LoadResult result = LoadExecutableImage(image, m_state, m_listing);
+    m_labels = ListingLabels(m_listing);
+    return result;
 }
 
 LoadResult MachineSession::LoadText(std::string_view image) {
     StartAfresh();
-    return LoadImageText(image, m_state, m_listing);
+    LoadResult result = LoadImageText(image, m_state, m_listing);
+    m_labels = ListingLabels(m_listing);
+    return result;
 }
 
 void MachineSession::Step() {
@@ -108,19 +116,124 @@ void MachineSession::Step() {
     }
     m_halted = false;
     m_machine.Step();
-    ++m_executed;
+    Executed(1);
+}
+
+bool MachineSession::CanStepBack() const {
+    return !m_history.Empty() || EditToUndo() != nullptr;
+}
+
+const MachineSession::EditRecord* MachineSession::EditToUndo() const {
+    if (m_edits.empty() || m_edits.back().position != m_position) {
+        return nullptr;
+    }
+    return &m_edits.back();
 }
 
 bool MachineSession::StepBack() {
-    if (!m_machine.StepBack()) {
+    if (const EditRecord* edit = EditToUndo()) {
+        m_state.ChangeMarks.fill(false);
+        SetValue(edit->target, edit->old);
+        if (edit->target.kind == EditTarget::Kind::Byte) {
+            m_listing.RestoreListingRow(edit->target.index);
+        }
+        m_edits.pop_back();
+    } else if (m_machine.StepBack()) {
+        if (m_executed > 0) {
+            --m_executed;
+        }
+        --m_position;
+    } else {
         return false;
     }
     m_halted = false;
-    if (m_executed > 0) {
-        --m_executed;
-    }
     SetStatus(RunStatus::SteppedBack, m_state.PC);
     return true;
+}
+
+std::string MachineSession::EditTarget::Name() const {
+    switch (kind) {
+        case Kind::Register:
+            return "R" + std::to_string(index);
+        case Kind::Pc:
+            return "PC";
+        case Kind::Sp:
+            return "SP";
+        case Kind::Byte:
+            return "il byte a " + HexDigits(index, 4);
+    }
+    return {};
+}
+
+std::uint16_t MachineSession::ValueOf(EditTarget target) const {
+    switch (target.kind) {
+        case EditTarget::Kind::Register:
+            return m_state.R[target.index & 0xF];
+        case EditTarget::Kind::Pc:
+            return m_state.PC;
+        case EditTarget::Kind::Sp:
+            return m_state.SP;
+        case EditTarget::Kind::Byte:
+            return m_state.Memory[target.index];
+    }
+    return 0;
+}
+
+void MachineSession::SetValue(EditTarget target, std::uint16_t value) {
+    switch (target.kind) {
+        case EditTarget::Kind::Register:
+            m_state.R[target.index & 0xF] = value;
+            m_state.ChangeMarks[target.index & 0xF] = true;
+            break;
+        case EditTarget::Kind::Pc:
+            m_state.PC = value;
+            m_halted = false;
+            break;
+        case EditTarget::Kind::Sp:
+            m_state.SP = value;
+            break;
+        case EditTarget::Kind::Byte:
+            m_state.Memory[target.index] = static_cast<std::uint8_t>(value);
+            // A replay of the history starts from a copy of memory taken before this.
+            m_history.MemoryChangedBetweenRuns();
+            break;
+    }
+}
+
+void MachineSession::Edit(EditTarget target, std::uint16_t value) {
+    if (target.kind == EditTarget::Kind::Byte) {
+        value &= 0xFF;
+    }
+    // Edits that stepping back can no longer reach go, so that the list stays as short as the
+    // history.
+    const std::uint64_t reachable =
+        m_position - std::min<std::uint64_t>(m_position, m_history.Size());
+    std::erase_if(m_edits, [&](const EditRecord& e) { return e.position < reachable; });
+    m_edits.push_back({m_position, target, ValueOf(target)});
+    m_state.ChangeMarks.fill(false);
+    SetValue(target, value);
+    if (target.kind == EditTarget::Kind::Byte) {
+        m_listing.RebuildListingRow(target.index);  // as after a write of the program's
+    }
+    if (target.kind == EditTarget::Kind::Pc) {
+        SetStatus(RunStatus::Paused, value);
+    }
+}
+
+std::optional<std::uint16_t> MachineSession::ParseEditedValue(std::string_view text,
+                                                              EditTarget target) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    const std::optional<std::uint32_t> value =
+        target.Digits() == 2 ? ParseHexField<2>(text) : ParseHexField<4>(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*value);
 }
 
 MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budget,
@@ -142,6 +255,7 @@ MachineSession::SliceEnd MachineSession::RunSlice(std::chrono::milliseconds budg
         // whole slice's changes.
         if (m_executed > before && beforeLastStep && m_machine.StepBack()) {
             --m_executed;
+            --m_position;
             const int depth = m_callDepth;
             beforeLastStep();
             Step();
@@ -173,7 +287,7 @@ MachineSession::SliceEnd MachineSession::Run(std::uint64_t maxSteps) {
     std::uint64_t left = maxSteps;
     while (left > 0) {
         const std::uint64_t executed = m_machine.Run(left, stops);
-        m_executed += executed;
+        Executed(executed);
         left -= executed;
         switch (m_machine.LastRunEnd()) {
             case RunEnd::Halted:
@@ -221,6 +335,9 @@ void MachineSession::Close() {
     m_listing.Clear();
     m_halted = false;
     m_executed = 0;
+    m_position = 0;
+    m_edits.clear();
+    m_labels.clear();
     m_goal = {};
     SetStatus(RunStatus::None, 0);
 }

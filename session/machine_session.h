@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/history.h"
 #include "core/io_channel.h"
@@ -13,6 +15,7 @@
 #include "core/machine_state.h"
 #include "image/breakpoints.h"
 #include "image/image_loader.h"
+#include "image/listing_labels.h"
 #include "image/memory_listing.h"
 #include "session/run_status.h"
 #include "session/session_buffers.h"
@@ -47,7 +50,8 @@ public:
     const BreakpointList& Breakpoints() const { return m_breakpoints; }
     SessionBuffers& Buffers() { return m_buffers; }
     const ExecutionHistory& History() const { return m_history; }
-    bool CanStepBack() const { return !m_history.Empty(); }
+    // An instruction or an edit to undo.
+    bool CanStepBack() const;
 
     // What the machine is doing, and the status line that says so.
     RunStatus Status() const { return m_status; }
@@ -67,10 +71,32 @@ public:
     LoadResult Load(const std::filesystem::path& image);
     // The same from an image's text, for a front end that assembles in its own process.
     LoadResult LoadText(std::string_view image);
+    // The program's labels, from the loaded image's rows (see ListingLabels); empty with no
+    // program.
+    const std::vector<ProgramLabel>& Labels() const { return m_labels; }
     // One instruction.
     void Step();
-    // Undoes the newest instruction; false when there is none.
+    // Undoes the newest instruction, or the newest edit when none ran since it; false when there
+    // is neither.
     bool StepBack();
+
+    // What a student may change by hand while the machine stands still.
+    struct EditTarget {
+        enum class Kind : std::uint8_t { Register, Pc, Sp, Byte };
+        Kind kind = Kind::Register;
+        std::uint16_t index = 0;  // the register, or the byte's address
+        // Hexadecimal digits the value takes: 4, or 2 for a byte.
+        int Digits() const { return kind == Kind::Byte ? 2 : 4; }
+        // "R3", "PC", "SP" or "il byte a 0010".
+        std::string Name() const;
+    };
+    std::uint16_t ValueOf(EditTarget target) const;
+    // Changes the value and records the change, so that StepBack undoes it before any older
+    // instruction. A register edited shows as changed, as after a step.
+    void Edit(EditTarget target, std::uint16_t value);
+    // The value a student typed: one to target.Digits() hexadecimal digits, blanks around them
+    // allowed; nothing for anything else.
+    static std::optional<std::uint16_t> ParseEditedValue(std::string_view text, EditTarget target);
 
     // How a slice of a full-speed run ended.
     enum class SliceEnd {
@@ -130,8 +156,21 @@ public:
     static constexpr std::uint64_t kInstructionsPerLook = 4096;
 
 private:
+    // An edit by hand: where it stands among the instructions, and the value it replaced.
+    struct EditRecord {
+        std::uint64_t position;
+        EditTarget target;
+        std::uint16_t old;
+    };
     // What every load does first.
     void StartAfresh();
+    void Executed(std::uint64_t count) {
+        m_executed += count;
+        m_position += count;
+    }
+    void SetValue(EditTarget target, std::uint16_t value);
+    // The newest edit when no instruction ran since it.
+    const EditRecord* EditToUndo() const;
     void RebuildListingRow(std::uint16_t address) override;
     void ListingRowRestored(std::uint16_t address) override;
     void HaltExecuted() override;
@@ -151,6 +190,12 @@ private:
     std::uint16_t m_statusAddress = 0;
     bool m_halted = false;
     std::uint64_t m_executed = 0;
+    // Instructions executed since the last load less those undone: where an edit stands among
+    // them. A reset does not move it.
+    std::uint64_t m_position = 0;
+    // Oldest first; those older than what the history still holds are dropped.
+    std::vector<EditRecord> m_edits;
+    std::vector<ProgramLabel> m_labels;
     std::function<void()> m_haltListener;
     RunGoal m_goal;
     // Step out: CALLs less RETs executed since the goal was set; below zero, the subroutine left.

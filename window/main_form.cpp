@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "dialogs/aboutdlg.h"
 #include "display/register_panel.h"
 #include "image/listing_model.h"
+#include "window/label_values_view.h"
 
 namespace tarvix {
 
@@ -128,6 +130,10 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
         RunToCursorClick();
         return true;
     }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == Qt::Key_L) {
+        Variabili1->trigger();
+        return true;
+    }
     // The source commands, as their buttons: nothing while a button is disabled.
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == Qt::Key_S) {
         Salvaconnome1Click();
@@ -199,6 +205,9 @@ void TMainForm::SelectPCRow() {
 
 void TMainForm::RefreshMachineView() {
     Panel->RefreshMachineView();
+    if (DockVariabili->isVisible()) {
+        Variabili->Refresh();
+    }
     m_buffers->Show();
     ShowRunStatus();
     ShowExecutionLine();

@@ -12,7 +12,9 @@
 #include "session/machine_session.h"
 #include "window/buffer_boxes.h"
 
+class QAction;
 class QComboBox;
+class QDockWidget;
 class QKeyEvent;
 class QWheelEvent;
 class QLabel;
@@ -32,8 +34,10 @@ class ListingDelegate;
 class ListingModel;
 
 class RegisterPanel;
+class LabelValuesView;
 class TAbout;
 class TAddrInput;
+class TValueInput;
 class TDlgMsg;
 class TInputStringa;
 
@@ -49,6 +53,7 @@ struct Dialogs {
     TDlgMsg& DlgMsg;
     TInputStringa& InputStringa;
     TAbout& About;
+    TValueInput& ValueInput;
 };
 
 // The tool bar's states, as SetToolbarState takes them.
@@ -105,6 +110,11 @@ public:
     void StepOverClick();
     void StepOutClick();
     void RunToCursorClick();
+    // A double-click on a register's value in the panel (R0-R15, PC, SP) or on a listing row
+    // asks for a new value; step back undoes the edit like an instruction.
+    void PanelDoubleClick(int value);
+    void LBMemoDoubleClick(const QModelIndex& index);
+    void EditValue(MachineSession::EditTarget target);
 
     // The listing's navigation, breakpoints and bookmarks.
     void TBPCClick();
@@ -277,6 +287,10 @@ public:
     QMenu* VaialSegnalibro1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The list of values by label, off as built; Variabili1 shows and hides it (Ctrl+Shift+L).
+    QDockWidget* DockVariabili = nullptr;
+    LabelValuesView* Variabili = nullptr;
+    QAction* Variabili1 = nullptr;
 
 private:
     QAction* m_speedLabelAction = nullptr;

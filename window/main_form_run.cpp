@@ -1,6 +1,7 @@
 // Run control, the listing's navigation with its breakpoints and bookmarks, about and help.
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -12,8 +13,10 @@
 #include "core/hex_text.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/dlgaddrinput.h"
+#include "dialogs/dlgvalueinput.h"
 #include "display/register_panel.h"
 #include "image/listing_model.h"
+#include "window/label_values_view.h"
 #include "window/main_form.h"
 
 namespace tarvix {
@@ -140,8 +143,12 @@ void TMainForm::Timer1Timer() {
 void TMainForm::RunFullSpeedSlice() {
     m_buffers->TakeTyped();
     // The panel's colours show what the slice's last instruction changed, as after a step.
-    switch (m_session.RunSlice(std::chrono::milliseconds(kFullSpeedSliceMs),
-                               [this] { Panel->ResetChangeMarks(); })) {
+    switch (m_session.RunSlice(std::chrono::milliseconds(kFullSpeedSliceMs), [this] {
+        Panel->ResetChangeMarks();
+        if (DockVariabili->isVisible()) {
+            Variabili->RefreshUnmarked();
+        }
+    })) {
         case MachineSession::SliceEnd::GoOn:
         case MachineSession::SliceEnd::Halted:  // the halt paused the run
             break;
@@ -237,6 +244,57 @@ void TMainForm::ClearBreakpointsAndBookmarks() {
         }
     }
     LBMemo->viewport()->update();
+}
+
+void TMainForm::PanelDoubleClick(int value) {
+    using Kind = MachineSession::EditTarget::Kind;
+    if (value == RegisterPanel::kPcValue) {
+        EditValue({Kind::Pc, 0});
+    } else if (value == RegisterPanel::kSpValue) {
+        EditValue({Kind::Sp, 0});
+    } else if (value >= 0 && value < 16) {
+        EditValue({Kind::Register, static_cast<std::uint16_t>(value)});
+    }
+}
+
+void TMainForm::LBMemoDoubleClick(const QModelIndex& index) {
+    if (index.isValid()) {
+        EditValue(
+            {MachineSession::EditTarget::Kind::Byte, static_cast<std::uint16_t>(index.row())});
+    }
+}
+
+void TMainForm::EditValue(MachineSession::EditTarget target) {
+    // With the run commands: a value changed under a run, or with nothing loaded, could not be
+    // stepped back.
+    if (!TBPlaySingle->isEnabled()) {
+        return;
+    }
+    TBPauseClick();
+    m_buffers->TakeTyped();
+    const QString what = QString::fromStdString(target.Name());
+    const std::optional<QString> answer = m_dialogs.ValueInput.AskValue(
+        what, QString::fromStdString(HexDigits(m_session.ValueOf(target), target.Digits())),
+        target.Digits());
+    if (!answer) {
+        return;
+    }
+    const std::optional<std::uint16_t> value =
+        MachineSession::ParseEditedValue(answer->toStdString(), target);
+    if (!value) {
+        ReportError(QStringLiteral("\"%1\" non è un valore per %2: scrivere da 1 a %3 cifre "
+                                   "esadecimali (0-9, A-F).")
+                        .arg(*answer, what)
+                        .arg(target.Digits()));
+        return;
+    }
+    m_session.Edit(target, *value);
+    RefreshMachineView();
+    if (target.kind == MachineSession::EditTarget::Kind::Pc) {
+        SelectPCRow();
+    }
+    ShowRunStatus();
+    UpdateStepBackButton();
 }
 
 void TMainForm::Vaiallindirizzo1Click() {

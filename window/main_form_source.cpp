@@ -26,6 +26,7 @@
 #include "editor/source_alignment.h"
 #include "editor/source_file.h"
 #include "editor/string_insertion.h"
+#include "window/label_values_view.h"
 #include "window/main_form.h"
 
 namespace tarvix {
@@ -313,6 +314,7 @@ void TMainForm::TBCloseClick() {
     SetModified(false);
     Panel->LastShown().SP = m_state.SP;
     Panel->ResetChangeMarks();
+    Variabili->SetLabels({});
     RefreshMachineView();
     GoToAddress(m_state.PC);
     PageControl1->setCurrentIndex(0);
@@ -427,6 +429,7 @@ void TMainForm::LoadCompiledImage(const QString& imagePath) {
     const LoadResult result =
         m_session.Load(std::filesystem::path(QDir::toNativeSeparators(imagePath).toStdU16String()));
     Panel->LastShown().SP = m_state.SP;
+    Variabili->SetLabels(m_session.Labels());
     GoToAddress(m_state.PC);
     if (!result.Ok()) {
         ShowLoadFailure(result, imagePath);

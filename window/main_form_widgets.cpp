@@ -1,6 +1,7 @@
 // Building the controls, connecting them, and enabling them by state.
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -24,6 +25,7 @@
 #include "image/listing_model.h"
 #include "image/listing_view.h"
 #include "resources/glyphs.h"
+#include "window/label_values_view.h"
 #include "window/main_form.h"
 #include "window/zoom.h"
 
@@ -78,6 +80,19 @@ void TMainForm::CreateWidgets() {
     CreateRightPanel();
     columns->addWidget(m_rightScroll, 0);
     setCentralWidget(central);
+
+    // Off as built, so that the window keeps its layout until a student asks for the list.
+    DockVariabili = new QDockWidget(QStringLiteral("Variabili"), this);
+    DockVariabili->setObjectName("DockVariabili");
+    Variabili = new LabelValuesView(m_state);
+    Variabili->setObjectName("Variabili");
+    DockVariabili->setWidget(Variabili);
+    addDockWidget(Qt::RightDockWidgetArea, DockVariabili);
+    DockVariabili->hide();
+    Variabili1 = DockVariabili->toggleViewAction();
+    Variabili1->setObjectName("Variabili1");
+    Variabili1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    Variabili1->setShortcutVisibleInContextMenu(true);
 
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
@@ -261,6 +276,8 @@ void TMainForm::CreateMenus() {
     connect(toCursor, &QAction::triggered, this, &TMainForm::RunToCursorClick);
     connect(goTo, &QAction::triggered, this, &TMainForm::Vaiallindirizzo1Click);
     connect(toggle, &QAction::triggered, this, &TMainForm::BreakPointToggle1Click);
+    PopupMenu1->addAction(Variabili1);
+    Panel->addAction(Variabili1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
@@ -302,6 +319,14 @@ void TMainForm::ConnectWidgets() {
             [this](const QPoint& at) { PopupMenu1->popup(LBMemo->viewport()->mapToGlobal(at)); });
     connect(Memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(Memo->mapToGlobal(at)); });
+    connect(LBMemo, &QAbstractItemView::doubleClicked, this, &TMainForm::LBMemoDoubleClick);
+    // Shown again, the list starts from the values as they are.
+    connect(DockVariabili, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) {
+            Variabili->RefreshUnmarked();
+        }
+    });
+    connect(Panel, &RegisterPanel::ValueDoubleClicked, this, &TMainForm::PanelDoubleClick);
     // The column names stay above their columns when the rows are scrolled sideways.
     connect(LBMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { PlaceListingHeader(); });

@@ -35,8 +35,8 @@ TarvixProgram::~TarvixProgram() {
     }
 }
 
-std::array<QDialog*, 4> TarvixProgram::Dialogs() {
-    return {&addrInput, &dlgMsg, &inputStringa, &about};
+std::array<QDialog*, 5> TarvixProgram::Dialogs() {
+    return {&addrInput, &dlgMsg, &inputStringa, &about, &valueInput};
 }
 
 QtItalianTexts::~QtItalianTexts() {

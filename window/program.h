@@ -8,6 +8,7 @@
 #include "dialogs/aboutdlg.h"
 #include "dialogs/dlgaddrinput.h"
 #include "dialogs/dlgstringa.h"
+#include "dialogs/dlgvalueinput.h"
 #include "dialogs/msg.h"
 #include "window/main_form.h"
 
@@ -31,7 +32,7 @@ private:
 };
 
 // The whole program as it starts: the one machine state, then the windows in their order, the
-// four dialogs before the main window that is handed them. Members are made in the order they are
+// dialogs before the main window that is handed them. Members are made in the order they are
 // declared. The program entry, the window tests, the benchmark and the screenshot tool all start
 // the program through this one place.
 struct TarvixProgram {
@@ -51,10 +52,11 @@ struct TarvixProgram {
     TDlgMsg dlgMsg;
     TInputStringa inputStringa;
     TAbout about;
-    TMainForm form{session, {addrInput, dlgMsg, inputStringa, about}};
+    TValueInput valueInput;
+    TMainForm form{session, {addrInput, dlgMsg, inputStringa, about, valueInput}};
 
 private:
-    std::array<QDialog*, 4> Dialogs();
+    std::array<QDialog*, 5> Dialogs();
 };
 
 }  // namespace tarvix

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assembler/assembler.h"
 #include "assembler/image_writer.h"
@@ -359,6 +363,110 @@ TEST(MachineSessionGoals, StepBackUndoesARunTowardAGoal) {
     EXPECT_EQ(a.state->SP, saved.SP);
     EXPECT_EQ(a.state->R, saved.R);
     EXPECT_TRUE(std::equal(a.state->Memory.begin(), a.state->Memory.end(), saved.Memory.begin()));
+}
+
+// A loop that adds the byte at VAL to R2 a hundred times, writing the sum each time.
+constexpr std::string_view kSum =
+    "        START   MAIN\n"
+    "MAIN:   LDI     0, R2\n"
+    "        LDI     64, R4\n"
+    "LOOP:   LDB     VAL, R1\n"
+    "        ADD     R1, R2\n"
+    "        ST      R2, SUM\n"
+    "        DEC     R4\n"
+    "        BNZ     LOOP\n"
+    "        HALT\n"
+    "VAL:    BYTE    1\n"
+    "SUM:    WORD    0\n";
+
+// Edits by hand between steps and runs: each is undone in its place among the instructions, the
+// count of instructions untouched, and runs after an edit of memory replay from what it made.
+TEST(MachineSessionEdits, StepBackUndoesEditsAndInstructionsInTheirOrder) {
+    using Kind = MachineSession::EditTarget::Kind;
+    Assembled a(kSum);
+    const std::uint16_t val = a.Address("VAL");
+    const std::uint16_t sum = a.Address("SUM");
+    const std::uint16_t loop = a.Address("LOOP");
+    std::vector<std::pair<MachineState, std::uint64_t>> seen;  // the state before each command
+    const auto remember = [&] { seen.emplace_back(*a.state, a.session.Executed()); };
+
+    remember();
+    a.session.Edit({Kind::Register, 7}, 0x1234);
+    EXPECT_EQ(a.state->R[7], 0x1234);
+    EXPECT_TRUE(a.state->ChangeMarks[7]);
+    EXPECT_EQ(a.session.Executed(), 0u);
+    remember();
+    a.session.Step();
+    a.session.Step();
+    remember();
+    a.session.RunSteps(20);
+    remember();
+    a.session.Edit({Kind::Byte, val}, 0x103);  // a byte keeps its low 8 bits
+    EXPECT_EQ(a.state->Memory[val], 0x03);
+    remember();
+    a.session.RunSteps(30);
+    remember();
+    a.session.Edit({Kind::Sp, 0}, 0xE000);
+    remember();
+    a.session.Edit({Kind::Pc, 0}, loop);
+    EXPECT_EQ(a.session.Status(), RunStatus::Paused);
+    ASSERT_EQ(a.session.RunSteps(100000), MachineSession::SliceEnd::Halted);
+    EXPECT_EQ(a.state->ReadWord(sum), a.state->R[2]);
+
+    // Back through the last run, then each edit and run in turn.
+    while (!seen.empty()) {
+        const auto [state, executed] = seen.back();
+        seen.pop_back();
+        while (a.state->PC != state.PC || a.state->R != state.R || a.state->SP != state.SP ||
+               a.state->Memory != state.Memory) {
+            ASSERT_TRUE(a.session.StepBack()) << seen.size();
+        }
+        EXPECT_EQ(a.session.Executed(), executed) << seen.size();
+    }
+    EXPECT_FALSE(a.session.CanStepBack());
+    EXPECT_EQ(a.state->Memory[val], 1);
+}
+
+TEST(MachineSessionEdits, ATypedValueIsOneToFourHexDigitsOrTwoForAByte) {
+    using Kind = MachineSession::EditTarget::Kind;
+    const MachineSession::EditTarget reg{Kind::Register, 1};
+    const MachineSession::EditTarget byte{Kind::Byte, 0x10};
+    const struct {
+        std::string_view text;
+        MachineSession::EditTarget target;
+        std::optional<std::uint16_t> value;
+    } cases[] = {
+        {"FFFF", reg, 0xFFFF}, {" 1a ", reg, 0x1A}, {"0", byte, 0},   {"ff", byte, 0xFF},
+        {"100", byte, {}},     {"12345", reg, {}},  {"", reg, {}},    {"-1", reg, {}},
+        {"0x10", reg, {}},     {"G", reg, {}},      {"1 2", reg, {}}, {"$10", reg, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MachineSession::ParseEditedValue(c.text, c.target), c.value) << c.text;
+    }
+    EXPECT_EQ((MachineSession::EditTarget{Kind::Register, 12}.Name()), "R12");
+    EXPECT_EQ((MachineSession::EditTarget{Kind::Byte, 0x2A}.Name()), "il byte a 002A");
+}
+
+// The labels come from the rows' source text as loaded: a ':' in a string or a comment is not
+// one, a label keeps its place when the program rewrites its row, a close forgets them.
+TEST(MachineSessionLabels, TheListOfValuesNamesTheProgramsLabels) {
+    Assembled a(
+        "        START   VIA\n"
+        "MSG:    STRING  \"a:b\"\n"
+        "        BYTE    ':'        ; nota: non e' un'etichetta\n"
+        "Conto_2:WORD    0FFFF\n"
+        "VIA:    LDI     41, R1\n"
+        "        ST      R1, Conto_2\n"
+        "        HALT\n");
+    const std::vector<ProgramLabel> expected = {{"MSG", 0}, {"Conto_2", 4}, {"VIA", 6}};
+    EXPECT_EQ(a.session.Labels(), expected);
+    using Texts = std::array<std::string, kValueColumns>;
+    EXPECT_EQ(LabelValueTexts(*a.state, 4), (Texts{"FF", "255", ".", "FFFF", "65535"}));
+    ASSERT_EQ(a.session.RunSteps(10), MachineSession::SliceEnd::Halted);
+    EXPECT_EQ(LabelValueTexts(*a.state, 4), (Texts{"41", "65", "A", "0041", "65"}));
+    EXPECT_EQ(a.session.Labels(), expected);
+    a.session.Close();
+    EXPECT_TRUE(a.session.Labels().empty());
 }
 
 TEST(MachineSession, AnImageThatCannotBeLoadedLeavesAnEmptyMachine) {

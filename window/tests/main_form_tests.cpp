@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include "display/register_panel.h"
 #include "editor/source_file.h"
 #include "editor/string_insertion.h"
+#include "window/label_values_view.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -106,7 +108,13 @@ private slots:
                 if (auto* sub = popup->findChild<QMenu*>(entry.key())) {
                     QCOMPARE(sub->title(), entry.value().toString());
                 } else {
-                    auto* action = popup->findChild<QAction*>(entry.key());
+                    // An action of its own, or one it shares with another widget.
+                    QAction* action = popup->findChild<QAction*>(entry.key());
+                    for (QAction* shared : popup->actions()) {
+                        if (action == nullptr && shared->objectName() == entry.key()) {
+                            action = shared;
+                        }
+                    }
                     QVERIFY2(action != nullptr, qPrintable(entry.key()));
                     QCOMPARE(action->text(), entry.value().toString());
                 }
@@ -119,8 +127,15 @@ private slots:
                          entry.value().toString());
             }
         }
+        const QJsonObject values = table["valuesList"].toObject();
+        QCOMPARE(f.DockVariabili->windowTitle(), values["title"].toString());
+        const QJsonArray columns = values["columns"].toArray();
+        QCOMPARE(f.Variabili->columnCount(), columns.size());
+        for (int c = 0; c < columns.size(); ++c) {
+            QCOMPARE(f.Variabili->horizontalHeaderItem(c)->text(), columns[c].toString());
+        }
         // The dialogs' captions and buttons.
-        for (const char* dialog : {"DlgMsg", "AddrInput", "InputStringa", "About"}) {
+        for (const char* dialog : {"DlgMsg", "AddrInput", "InputStringa", "About", "ValueInput"}) {
             const QJsonObject texts = table[dialog].toObject();
             auto* window = f.findChild<QDialog*>(dialog);
             QVERIFY2(window != nullptr, dialog);

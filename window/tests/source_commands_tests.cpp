@@ -2,11 +2,13 @@
 // with every dialog answered by the test.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -17,7 +19,9 @@
 #include <map>
 
 #include "compile/error_marks.h"
+#include "dialogs/dlgvalueinput.h"
 #include "display/register_panel.h"
+#include "window/label_values_view.h"
 #include "window/tests/window_fixture.h"
 
 namespace tarvix {
@@ -327,6 +331,97 @@ private slots:
         QTest::keyClick(f.Memo, Qt::Key_F4);
         waitForPause();
         QCOMPARE(p->state.PC, 8);
+    }
+
+    // A double-click on a register's value or a listing row asks for a value: a good one is set
+    // and marked, step back undoes it; a bad one is reported and changes nothing. The list of
+    // values shows the labels and what a step wrote there.
+    void editsValuesByHandAndListsThemByLabel() {
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        f.SetProgramDir(ProgramDirWithAssembler(p->dir));
+        const QString source = p->dir.filePath("valori.axx");
+        QVERIFY(WriteAll(source,
+                         "        START   VIA\r\n"
+                         "CONTO:  WORD    0\r\n"
+                         "VIA:    LDI     41, R1\r\n"
+                         "        ST      R1, CONTO\r\n"
+                         "        HALT\r\n"));
+        {
+            DialogScript open({DialogScript::Choose(source)});
+            f.TBOpenClick();
+        }
+        f.TBCompileClick();
+        QVERIFY(f.TBPlaySingle->isEnabled());
+        QVERIFY(!f.DockVariabili->isVisible());
+        QTest::keyClick(f.LBMemo, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(f.DockVariabili->isVisible());
+        QCOMPARE(f.Variabili->rowCount(), 2);
+        QCOMPARE(f.Variabili->item(0, 0)->text(), QStringLiteral("CONTO"));
+        QCOMPARE(f.Variabili->item(1, 1)->text(), QStringLiteral("0002"));
+
+        const auto type = [](const QString& text) {
+            return [text](QWidget* modal) {
+                auto* dialog = static_cast<TValueInput*>(modal);
+                dialog->Edit1->setText(text);
+                dialog->BitBtn1->click();
+            };
+        };
+        const auto doubleClick = [](QWidget* widget, QPoint at) {
+            QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        };
+        const QLabel* r3 = f.Panel->findChild<QLabel*>("LaEx3");
+        QString offered;
+        {
+            DialogScript script({[&offered, type](QWidget* modal) {
+                offered = static_cast<TValueInput*>(modal)->Edit1->text();
+                type(" ffff")(modal);
+            }});
+            doubleClick(f.Panel, r3->geometry().center());
+            QVERIFY(script.Finished());
+        }
+        QCOMPARE(offered, QStringLiteral("0000"));
+        QCOMPARE(p->state.R[3], 0xFFFF);
+        QVERIFY(r3->text().startsWith("FFFF"));
+        QCOMPARE(r3->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(f.TBStepBack->isEnabled());
+
+        // A byte of CONTO's row, then a value that is not one.
+        f.GoToAddress(0);
+        const QModelIndex conto = f.LBMemo->model()->index(0, 0);
+        {
+            DialogScript script({type("7F")});
+            const QPoint at(40, f.LBMemo->visualRect(conto).center().y());
+            QTest::mouseClick(f.LBMemo->viewport(), Qt::LeftButton, {}, at);
+            doubleClick(f.LBMemo->viewport(), at);
+            QVERIFY(script.Finished());
+        }
+        QCOMPARE(p->state.Memory[0], 0x7F);
+        QCOMPARE(f.Variabili->item(0, 2)->text(), QStringLiteral("7F"));
+        QCOMPARE(f.Variabili->item(0, 2)->foreground().color(), QColor(255, 0, 0));
+        {
+            DialogScript script({type("G1"), DialogScript::Answer(QMessageBox::Ok)});
+            doubleClick(f.Panel, r3->geometry().center());
+            QVERIFY(script.Finished());
+            QCOMPARE(script.Log().size(), 2);
+        }
+        QCOMPARE(p->state.R[3], 0xFFFF);
+
+        // A step writes CONTO: the list marks it; step back undoes the step, then each edit.
+        f.TBPlaySingleClick();
+        f.TBPlaySingleClick();
+        QCOMPARE(f.Variabili->item(0, 3)->text(), QStringLiteral("65"));
+        QCOMPARE(f.Variabili->item(0, 3)->foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(f.Variabili->item(1, 3)->foreground().color(),
+                 f.Variabili->item(1, 0)->foreground().color());
+        f.TBStepBackClick();
+        f.TBStepBackClick();
+        QCOMPARE(p->state.Memory[0], 0x7F);
+        f.TBStepBackClick();
+        QCOMPARE(p->state.Memory[0], 0);
+        f.TBStepBackClick();
+        QCOMPARE(p->state.R[3], 0);
+        QVERIFY(!f.TBStepBack->isEnabled());
     }
 
     // The file dialog opens where the student works, never in the program's folder where a
