@@ -6,6 +6,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "editor/source_alignment.h"
 #include "editor/source_tokens.h"
 #include "image/image_loader.h"
+#include "image/listing_labels.h"
 #include "session/machine_session.h"
 
 namespace tarvix {
@@ -51,7 +53,9 @@ std::string ToMachine(const std::string& utf8) {
     return latin1;
 }
 
-std::string ToPage(std::string_view latin1) { return Latin1ToUtf8(latin1); }
+std::string ToPage(std::string_view latin1) {
+    return Latin1ToUtf8(latin1);
+}
 
 const char* ColourName(LabelColour colour) {
     switch (colour) {
@@ -65,6 +69,26 @@ const char* ColourName(LabelColour colour) {
             return "red";
     }
     return "black";
+}
+
+// What the page names a value a student may edit: "register" (index 0-15), "pc", "sp" or
+// "byte" (index the address).
+std::optional<MachineSession::EditTarget> EditTargetOf(const std::string& kind, int index) {
+    using Kind = MachineSession::EditTarget::Kind;
+    const auto at = static_cast<std::uint16_t>(index);
+    if (kind == "register" && index >= 0 && index < 16) {
+        return MachineSession::EditTarget{Kind::Register, at};
+    }
+    if (kind == "pc") {
+        return MachineSession::EditTarget{Kind::Pc, 0};
+    }
+    if (kind == "sp") {
+        return MachineSession::EditTarget{Kind::Sp, 0};
+    }
+    if (kind == "byte" && index >= 0 && index < MemoryListing::kRows) {
+        return MachineSession::EditTarget{Kind::Byte, at};
+    }
+    return std::nullopt;
 }
 
 val Label(const PanelLabel& label) {
@@ -109,6 +133,7 @@ public:
         const LoadResult loaded = m_session.LoadText(FormatImage(result));
         answer.set("loaded", loaded.Ok());
         m_changedAll = true;
+        TakeLabelValuesAsShown();
         AlignWithSource(ToMachine(source));
         return answer;
     }
@@ -118,6 +143,7 @@ public:
         const LoadResult loaded = m_session.LoadText(ToMachine(image));
         m_lineOfAddress.clear();
         m_changedAll = true;
+        TakeLabelValuesAsShown();
         val answer = val::object();
         answer.set("ok", loaded.Ok());
         answer.set("message", ToPage(loaded.message));
@@ -184,7 +210,11 @@ public:
         m_haltedInCommand = false;
         const auto end = m_session.RunSlice(
             std::chrono::milliseconds(static_cast<long long>(milliseconds)),
-            [this] { ResetChangeMarks(m_state, m_last); });
+            // The slice's marks go, so that those of its last instruction show as a step's.
+            [this] {
+                ResetChangeMarks(m_state, m_last);
+                TakeLabelValuesAsShown();
+            });
         switch (end) {
             case MachineSession::SliceEnd::GoOn:
                 return "go";
@@ -227,14 +257,18 @@ public:
         m_session.Close();
         m_lineOfAddress.clear();
         m_changedAll = true;
+        TakeLabelValuesAsShown();
     }
     double Executed() const { return static_cast<double>(m_session.Executed()); }
 
     void SetStatus(const std::string& status, int address) {
         static const std::pair<const char*, RunStatus> kNames[] = {
-            {"none", RunStatus::None},       {"running", RunStatus::Running},
-            {"paused", RunStatus::Paused},   {"breakpoint", RunStatus::AtBreakpoint},
-            {"halted", RunStatus::Halted},   {"back", RunStatus::SteppedBack},
+            {"none", RunStatus::None},
+            {"running", RunStatus::Running},
+            {"paused", RunStatus::Paused},
+            {"breakpoint", RunStatus::AtBreakpoint},
+            {"halted", RunStatus::Halted},
+            {"back", RunStatus::SteppedBack},
             {"notCompiled", RunStatus::NotCompiled}};
         for (const auto& [name, value] : kNames) {
             if (status == name) {
@@ -274,9 +308,75 @@ public:
         return Labels();
     }
 
+    // What the edit dialog needs of a value: its name ("R3", "il byte a 0010"), the value in
+    // hexadecimal as offered, and the digits it takes. Null for a target that does not exist.
+    val ValueToEdit(const std::string& kind, int index) const {
+        const auto target = EditTargetOf(kind, index);
+        if (!target) {
+            return val::null();
+        }
+        val answer = val::object();
+        answer.set("name", ToPage(target->Name()));
+        answer.set("value", HexDigits(m_session.ValueOf(*target), target->Digits()));
+        answer.set("digits", target->Digits());
+        return answer;
+    }
+    // The value typed for a target, recorded for step back; false, and nothing changed, when the
+    // text is not a value for it.
+    bool EditValue(const std::string& kind, int index, const std::string& text) {
+        const auto target = EditTargetOf(kind, index);
+        if (!target) {
+            return false;
+        }
+        const auto value = MachineSession::ParseEditedValue(ToMachine(text), *target);
+        if (!value) {
+            return false;
+        }
+        m_session.Edit(*target, *value);
+        return true;
+    }
+
+    // The program's labels as name and address, in address order: the rows of the list of
+    // values.
+    val ProgramLabels() const {
+        val labels = val::array();
+        for (const ProgramLabel& label : m_session.Labels()) {
+            val row = val::object();
+            row.set("name", ToPage(label.name));
+            row.set("address", label.address);
+            labels.call<void>("push", row);
+        }
+        return labels;
+    }
+    // Each label's five values (byte hex, dec, char, word hex, dec) and, when marking, whether
+    // each changed since the values were last taken: [texts..., changed...] a label. The values
+    // are taken as shown.
+    val LabelValues(bool markChanges) {
+        const std::vector<ProgramLabel>& labels = m_session.Labels();
+        m_labelShown.resize(labels.size());
+        val rows = val::array();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::uint16_t address = labels[i].address;
+            const std::array<std::uint16_t, 2> now = {m_state.Memory[address],
+                                                      m_state.ReadWord(address)};
+            val row = val::array();
+            for (const std::string& text : LabelValueTexts(m_state, address)) {
+                row.call<void>("push", ToPage(text));
+            }
+            for (int column = 0; column < kValueColumns; ++column) {
+                const int which = column < kWordHex ? 0 : 1;
+                row.call<void>("push", markChanges && now[which] != m_labelShown[i][which]);
+            }
+            m_labelShown[i] = now;
+            rows.call<void>("push", row);
+        }
+        return rows;
+    }
+
     int RowCount() const { return m_session.Listing().RowCount(); }
     std::string Row(int address) const {
-        return ToPage(m_session.Listing().DisplayText(static_cast<std::uint16_t>(address), m_state));
+        return ToPage(
+            m_session.Listing().DisplayText(static_cast<std::uint16_t>(address), m_state));
     }
     // The rows rebuilt since the last call as [first, last]; [-1] when the rows were replaced
     // (a load or a close); [] when none changed. A page redraws those of them in view.
@@ -324,6 +424,16 @@ public:
     }
 
 private:
+    // The list of values starts unmarked from here.
+    void TakeLabelValuesAsShown() {
+        const std::vector<ProgramLabel>& labels = m_session.Labels();
+        m_labelShown.resize(labels.size());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            m_labelShown[i] = {m_state.Memory[labels[i].address],
+                               m_state.ReadWord(labels[i].address)};
+        }
+    }
+
     // Which source line each row with source text came from, for the PC's line in the editor.
     void AlignWithSource(const std::string& source) {
         const MemoryListing& listing = m_session.Listing();
@@ -350,8 +460,8 @@ private:
             lines.push_back(line);
             start = end + 1;
         }
-        const std::vector<int> found = AlignRowsToLines(
-            std::vector<std::string_view>(texts.begin(), texts.end()), lines);
+        const std::vector<int> found =
+            AlignRowsToLines(std::vector<std::string_view>(texts.begin(), texts.end()), lines);
         m_lineOfAddress.assign(MemoryListing::kRows, 0);
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             m_lineOfAddress[addresses[i]] = found[i];
@@ -375,6 +485,8 @@ private:
     int m_firstChanged = MemoryListing::kRows;
     int m_lastChanged = -1;
     std::vector<int> m_lineOfAddress;
+    // Per label, the byte and the word the list of values shows.
+    std::vector<std::array<std::uint16_t, 2>> m_labelShown;
     bool m_changedAll = true;
     bool m_haltedInCommand = false;
 };
@@ -405,6 +517,10 @@ EMSCRIPTEN_BINDINGS(tarvix) {
         .function("panel", &WebMachine::Panel)
         .function("forgetChanges", &WebMachine::ForgetChanges)
         .function("setSignedDecimals", &WebMachine::SetSignedDecimals)
+        .function("valueToEdit", &WebMachine::ValueToEdit)
+        .function("editValue", &WebMachine::EditValue)
+        .function("programLabels", &WebMachine::ProgramLabels)
+        .function("labelValues", &WebMachine::LabelValues)
         .function("rowCount", &WebMachine::RowCount)
         .function("row", &WebMachine::Row)
         .function("changedRows", &WebMachine::ChangedRows)

@@ -43,7 +43,23 @@ const copy = (from, to) => copyFileSync(from, join(out, to));
 copy(join(values.machine, "tarvix.mjs"), "tarvix.mjs");
 copy(join(values.machine, "tarvix.wasm"), "tarvix.wasm");
 copy(join(here, "index.html"), "index.html");
-copy(join(here, "tarvix.css"), "tarvix.css");
+// The themes' colours from the window's table, as variables before the page's own rules: the
+// light ones for the page as it opens, the dark ones for html[data-theme="dark"].
+const { themes } = JSON.parse(readFileSync(join(root, "resources/texts/window.json"), "utf8"));
+const variables = (colours) =>
+  Object.entries(colours)
+    .map(([name, colour]) => {
+      if (!/^#[0-9a-f]{6}$/i.test(colour)) {
+        throw new Error(`window.json: the theme's ${name} is not a colour: ${colour}`);
+      }
+      return `  --${name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`)}: ${colour};`;
+    })
+    .join("\n");
+writeFileSync(
+  join(out, "tarvix.css"),
+  `:root {\n${variables(themes.light)}\n}\n:root[data-theme="dark"] {\n${variables(themes.dark)}\n}\n` +
+    readFileSync(join(here, "tarvix.css"), "utf8"),
+);
 for (const glyph of readdirSync(join(root, "resources/glyphs"))) {
   copy(join(root, "resources/glyphs", glyph), join("glyphs", glyph));
 }
@@ -90,8 +106,8 @@ writeFileSync(
       lang: "it",
       start_url: "./",
       display: "standalone",
-      background_color: "#efefef",
-      theme_color: "#efefef",
+      background_color: themes.light.window,
+      theme_color: themes.light.window,
       icons: [{ src: "glyphs/tarvix.svg", sizes: "any", type: "image/svg+xml" }],
     },
     null,

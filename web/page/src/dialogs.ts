@@ -1,6 +1,6 @@
 // The dialogs of the window as the page shows them. Each returns the student's answer; nothing
 // keeps it.
-import { Texts } from "./texts";
+import { Format, Texts } from "./texts";
 
 function $(id: string): HTMLElement {
   return document.getElementById(id) as HTMLElement;
@@ -24,6 +24,9 @@ async function Answer(dialog: HTMLDialogElement, focus: HTMLElement): Promise<st
   dialog.returnValue = "";
   dialog.showModal();
   focus.focus();
+  if (focus instanceof HTMLInputElement) {
+    focus.select();  // a value offered is replaced by typing, as in the window's fields
+  }
   await new Promise((closed) => dialog.addEventListener("close", closed, { once: true }));
   return dialog.returnValue;
 }
@@ -53,6 +56,21 @@ export async function AskAddress(): Promise<string | null> {
   Labelled($("AddrCancel"), "cancel", Texts.AddrInput.BitBtn2);
   edit.value = "";
   return (await Answer($("AddrInput") as HTMLDialogElement, edit)) === "ok" ? edit.value : null;
+}
+
+// "Modifica valore" (ValueInput): the text typed for what (a register's or a byte's name),
+// offered the current value selected; null when cancelled.
+export async function AskValue(what: string, current: string, digits: number): Promise<string | null> {
+  const texts = Texts.ValueInput;
+  const edit = $("ValueEdit") as HTMLInputElement;
+  $("ValueTitle").textContent = texts.title;
+  $("ValueLabel").textContent = Format(Texts.messages.valueLabel, what);
+  Labelled($("ValueOk"), "ok", texts.BitBtn1);
+  Labelled($("ValueCancel"), "cancel", texts.BitBtn2);
+  edit.maxLength = digits + 2;  // blanks around the digits are forgiven, not much more
+  edit.size = digits + 2;
+  edit.value = current;
+  return (await Answer($("ValueInput") as HTMLDialogElement, edit)) === "ok" ? edit.value : null;
 }
 
 // "Codifica Stringa" (InputStringa): the string and whether a terminating zero follows.

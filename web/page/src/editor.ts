@@ -11,6 +11,7 @@ import {
 } from "@codemirror/commands";
 import { gotoLine, highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
 import {
+  Compartment,
   EditorSelection,
   EditorState,
   type Extension,
@@ -36,15 +37,16 @@ import type { AssemblyError, Machine } from "./machine";
 const kKinds = ["operation", "directive", "register", "number", "string", "label", "comment"];
 const kKindMarks = kKinds.map((kind) => Decoration.mark({ class: `tok-${kind}` }));
 
-// The window's colours for each kind (editor/source_highlighter.cpp).
+// The window's colours for each kind, the theme's from the table (tarvix.css's variables), and
+// its weights and slant (editor/source_highlighter.cpp).
 const theme = EditorView.theme({
-  ".tok-label": { color: "#202020", fontWeight: "bold" },
-  ".tok-register": { color: "#5B2400" },
-  ".tok-string": { color: "#004F37" },
-  ".tok-directive": { color: "#774561", fontWeight: "bold" },
-  ".tok-operation": { color: "#0067A2", fontWeight: "bold" },
-  ".tok-number": { color: "#8F6200" },
-  ".tok-comment": { color: "#6B6B6B", fontStyle: "italic" },
+  ".tok-label": { color: "var(--label)", fontWeight: "bold" },
+  ".tok-register": { color: "var(--register)" },
+  ".tok-string": { color: "var(--string)" },
+  ".tok-directive": { color: "var(--directive)", fontWeight: "bold" },
+  ".tok-operation": { color: "var(--operation)", fontWeight: "bold" },
+  ".tok-number": { color: "var(--number)" },
+  ".tok-comment": { color: "var(--comment)", fontStyle: "italic" },
   ".cm-help": { whiteSpace: "pre-line", padding: "4px 8px", maxWidth: "36em" },
 });
 
@@ -192,6 +194,9 @@ export class SourceEditor {
   onChange: () => void = () => {};
 
   private readonly extensions: Extension[];
+  // CodeMirror's own parts (gutters, tooltips, search) in their light or dark variant.
+  private readonly darkness = new Compartment();
+  private dark = false;
 
   constructor(parent: HTMLElement, machine: Machine) {
     this.extensions = [
@@ -223,7 +228,18 @@ export class SourceEditor {
         }
       }),
     ];
-    this.view = new EditorView({ parent, extensions: this.extensions });
+    this.view = new EditorView({ parent, extensions: this.Extensions() });
+  }
+
+  private Extensions(): Extension[] {
+    return [...this.extensions, this.darkness.of(EditorView.darkTheme.of(this.dark))];
+  }
+
+  SetDark(dark: boolean): void {
+    if (dark !== this.dark) {
+      this.dark = dark;
+      this.view.dispatch({ effects: this.darkness.reconfigure(EditorView.darkTheme.of(dark)) });
+    }
   }
 
   get Text(): string {
@@ -237,7 +253,7 @@ export class SourceEditor {
 
   // A new text, as opening a file gives it: no undo back into the previous one.
   SetText(text: string): void {
-    this.view.setState(EditorState.create({ doc: text, extensions: this.extensions }));
+    this.view.setState(EditorState.create({ doc: text, extensions: this.Extensions() }));
     this.onChange();
   }
 

@@ -15,6 +15,7 @@ export class ListingView {
   // shows.
   private pendingScroll: { row: number; scroll: "top" | "visible" } | null = null;
   onContextMenu: (x: number, y: number) => void = () => {};
+  onDoubleClick: (row: number) => void = () => {};
 
   constructor(
     private readonly view: HTMLElement,
@@ -29,6 +30,15 @@ export class ListingView {
         this.Select(row);
       }
       view.focus();
+      if (event.detail > 1) {
+        event.preventDefault();  // a double-click edits: it selects no word
+      }
+    });
+    view.addEventListener("dblclick", (event) => {
+      const row = this.RowAt(event.clientY);
+      if (row >= 0) {
+        this.onDoubleClick(row);
+      }
     });
     view.addEventListener("contextmenu", (event) => {
       event.preventDefault();

@@ -32,6 +32,21 @@ export type RunStatusName =
   | "back"
   | "notCompiled";
 
+// What a student may change by hand: a register (index 0-15), PC, SP or a byte (index its
+// address).
+export type EditKind = "register" | "pc" | "sp" | "byte";
+export interface ValueToEdit {
+  // "R3", "PC", "SP" or "il byte a 0010"
+  name: string;
+  // The value as the dialog offers it, in hexadecimal.
+  value: string;
+  digits: number;
+}
+export interface ProgramLabel {
+  name: string;
+  address: number;
+}
+
 export interface Machine {
   compile(source: string): Compiled;
   loadImage(image: string): { ok: boolean; message: string; line: number };
@@ -56,6 +71,16 @@ export interface Machine {
   forgetChanges(): void;
   // R0-R15's decimal column signed or not: the labels as now shown.
   setSignedDecimals(on: boolean): PanelLabel[];
+  // Null for a target that does not exist.
+  valueToEdit(kind: EditKind, index: number): ValueToEdit | null;
+  // The typed value set and recorded for step back; false, and nothing changed, for a text that
+  // is not a value for the target.
+  editValue(kind: EditKind, index: number, text: string): boolean;
+  // The program's labels in address order, read from the image at its load.
+  programLabels(): ProgramLabel[];
+  // Per label: byte hex, byte dec, char, word hex, word dec, then for each of the five whether
+  // it changed since the values were last taken (always false unmarked). Takes them.
+  labelValues(markChanges: boolean): (string | boolean)[][];
   rowCount(): number;
   row(address: number): string;
   // [first, last] rebuilt since the last call, [-1] when all rows were replaced, [] for none.

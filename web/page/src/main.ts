@@ -3,14 +3,16 @@
 // control, as in the window, and stay short.
 import { SourceEditor } from "./editor";
 import { BufferBoxes } from "./buffers";
-import { AskAddress, AskString, ShowAbout, ShowMessage } from "./dialogs";
+import { AskAddress, AskString, AskValue, ShowAbout, ShowMessage } from "./dialogs";
 import { CharacterName, EncodeSource, FirstBeyondEightBits, Latin1Text, SaveBytes } from "./files";
 import { ListingView } from "./listing";
-import { CreateMachine, type Machine, type RunStatusName } from "./machine";
+import { CreateMachine, type EditKind, type Machine, type RunStatusName } from "./machine";
 import { type MenuEntry, ShowMenu } from "./menu";
 import { RegisterPanel } from "./panel";
 import { SharedSource, ShareLink } from "./share";
-import { Texts } from "./texts";
+import { Format, Texts } from "./texts";
+import { ThemeSetting } from "./theme";
+import { LabelValuesView } from "./values";
 
 const kFullSpeedItem = 8;
 // Longer than the window's 15 ms: the browser draws a frame between two slices (about 4 ms here),
@@ -28,6 +30,8 @@ class MainForm {
   private readonly editor: SourceEditor;
   private readonly listing: ListingView;
   private readonly panel: RegisterPanel;
+  private readonly values: LabelValuesView;
+  private readonly theme = new ThemeSetting();
   private readonly buttons = new Map<string, HTMLButtonElement>();
   private readonly combo: HTMLSelectElement;
   private readonly buffers: BufferBoxes;
@@ -62,7 +66,17 @@ class MainForm {
       event.preventDefault();
       void this.ShowEditorMenu(event.clientX, event.clientY);
     });
+    this.listing.onDoubleClick = (row) => void this.LBMemoDoubleClick(row);
     this.panel = new RegisterPanel($("RegisterPanel"), machine);
+    this.panel.onEdit = (kind, index) => void this.EditValue(kind, index);
+    this.panel.moreMenu = () => [
+      { text: "-" },
+      this.Variabili1Entry(Texts.panelMenu.Variabili1),
+      this.theme.MenuEntry(),
+    ];
+    this.values = new LabelValuesView($("DockVariabili"), machine);
+    this.theme.onChange = (dark) => this.editor.SetDark(dark);
+    this.theme.Apply();
 
     this.buffers = new BufferBoxes(
       machine,
@@ -226,6 +240,10 @@ class MainForm {
     } else if (control && event.shiftKey && event.key.toLowerCase() === "s") {
       event.preventDefault();
       void this.Salvaconnome1Click();
+    } else if (control && event.shiftKey && !event.altKey && event.key.toLowerCase() === "l") {
+      event.preventDefault();
+      event.stopPropagation();  // not the editor's own Ctrl+Shift+L
+      this.Variabili1Click();
     } else if (control && !event.shiftKey && !event.altKey) {
       const key = event.key.toLowerCase();
       if (key === "o") {
@@ -398,6 +416,7 @@ class MainForm {
     this.SetModified(false);
     this.buffers.Clear();
     this.machine.forgetChanges();
+    this.values.SetLabels();
     this.RefreshMachineView();
     this.listing.Reset();
     this.ShowTab(0);
@@ -437,6 +456,7 @@ class MainForm {
     this.ClearBreakpointsAndBookmarks();
     this.listing.Reset();
     this.machine.forgetChanges();
+    this.values.SetLabels();
     this.RefreshMachineView();
     this.GoToAddress(this.machine.pc());
     this.ShowTab(1);
@@ -456,6 +476,7 @@ class MainForm {
 
   private RefreshMachineView(): void {
     this.panel.Refresh();
+    this.values.Refresh();
     this.listing.Refresh();
     this.buffers.Show();
     this.ShowRunStatus();
@@ -696,7 +717,59 @@ class MainForm {
         keys: "F4",
         action: () => this.RunToCursorClick("listing"),
       },
+      { text: "-" },
+      this.Variabili1Entry(names.Variabili1),
     ]);
+  }
+
+  // --- Edits by hand and the list of values ---------------------------------------------------
+
+  private Variabili1Entry(text: string): MenuEntry {
+    return {
+      id: "Variabili1",
+      text,
+      keys: "Ctrl+Shift+L",
+      checked: this.values.Shown,
+      action: () => this.Variabili1Click(),
+    };
+  }
+
+  Variabili1Click(): void {
+    this.values.SetShown(!this.values.Shown);
+  }
+
+  LBMemoDoubleClick(row: number): Promise<void> {
+    return this.EditValue("byte", row);
+  }
+
+  // A register, PC, SP or a byte changed by hand, as the window's "Modifica valore": only with
+  // the run commands (a value changed under a run, or with nothing loaded, could not be stepped
+  // back), the run paused first.
+  async EditValue(kind: EditKind, index: number): Promise<void> {
+    if (this.Button("TBPlaySingle").disabled) {
+      return;
+    }
+    this.TBPauseClick();
+    this.buffers.TakeTyped();
+    const target = this.machine.valueToEdit(kind, index);
+    if (!target) {
+      return;
+    }
+    const answer = await AskValue(target.name, target.value, target.digits);
+    if (answer === null) {
+      return;
+    }
+    if (!this.machine.editValue(kind, index, answer)) {
+      await this.ShowError(
+        Format(Texts.messages.badValue, answer, target.name, String(target.digits)),
+      );
+      return;
+    }
+    this.RefreshMachineView();
+    if (kind === "pc") {
+      this.listing.SelectPC(this.machine.pc());
+    }
+    this.UpdateStepBackButton();
   }
 
   BreakPointToggle1Click(): void {

@@ -11,6 +11,8 @@ export interface MenuEntry {
   disabled?: boolean;
   // A toggle: shown with its check mark when on.
   checked?: boolean;
+  // With checked: one of a set of choices rather than a toggle.
+  radio?: boolean;
 }
 
 const root = () => document.getElementById("PopupMenu1") as HTMLElement;
@@ -45,7 +47,7 @@ function Fill(parent: HTMLElement, entries: MenuEntry[]): void {
       item.setAttribute("aria-disabled", "true");
     }
     if (entry.checked !== undefined) {
-      item.setAttribute("role", "menuitemcheckbox");
+      item.setAttribute("role", entry.radio ? "menuitemradio" : "menuitemcheckbox");
       item.setAttribute("aria-checked", String(entry.checked));
       label.textContent = `${entry.checked ? "\u2713" : "\u2003"} ${entry.text}`;
     }

@@ -1,7 +1,7 @@
 // The register and flag panel at the window's own positions: frames, captions and 23 value labels
 // whose texts and colours come from the machine's panel rules.
-import type { Machine, PanelLabel } from "./machine";
-import { ShowMenu } from "./menu";
+import type { EditKind, Machine, PanelLabel } from "./machine";
+import { type MenuEntry, ShowMenu } from "./menu";
 import { Texts } from "./texts";
 
 const kCharWidth = 8;
@@ -11,6 +11,10 @@ const kValueLeft = 47;
 
 export class RegisterPanel {
   private readonly values: HTMLElement[] = [];
+  // A value label double-clicked: PC, SP or a register, to edit.
+  onEdit: (kind: EditKind, index: number) => void = () => {};
+  // The form's entries after the panel's own in its menu.
+  moreMenu: () => MenuEntry[] = () => [];
 
   constructor(
     private readonly root: HTMLElement,
@@ -53,6 +57,20 @@ export class RegisterPanel {
         this.Label(`LaEx${i}`, "", kValueLeft, kRegisterTop + kRegisterPitch * i, 33),
       );
     }
+    const editable: [HTMLElement, EditKind, number][] = [
+      [this.values[0], "pc", 0],
+      [this.values[2], "sp", 0],
+      ...this.values.slice(7).map((label, r): [HTMLElement, EditKind, number] => [label, "register", r]),
+    ];
+    for (const [label, kind, index] of editable) {
+      label.addEventListener("dblclick", () => this.onEdit(kind, index));
+    }
+    // A double-click edits: it selects no word.
+    root.addEventListener("mousedown", (event) => {
+      if (event.detail > 1) {
+        event.preventDefault();
+      }
+    });
     root.addEventListener("contextmenu", (event) => {
       event.preventDefault();
       this.ShowMenu(event.clientX, event.clientY);
@@ -66,7 +84,7 @@ export class RegisterPanel {
     this.Show(this.machine.panel());
   }
 
-  // The panel's menu, as the window's: R0-R15's decimal column signed or not.
+  // The panel's menu, as the window's: R0-R15's decimal column signed or not, then the form's.
   private ShowMenu(x: number, y: number): void {
     ShowMenu(x, y, [
       {
@@ -78,6 +96,7 @@ export class RegisterPanel {
           this.Show(this.machine.setSignedDecimals(this.signedDecimals));
         },
       },
+      ...this.moreMenu(),
     ]);
   }
 

@@ -9,3 +9,9 @@ export interface ToolbarEntry {
 }
 
 export const Texts = table as typeof table & { toolbar: ToolbarEntry[] };
+
+// A text of the table with its %1, %2, ... filled in one pass, as Qt's arg() does: what is put in
+// is never read again for markers.
+export function Format(text: string, ...args: string[]): string {
+  return text.replace(/%(\d)/g, (marker, n: string) => args[Number(n) - 1] ?? marker);
+}
