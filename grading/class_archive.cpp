@@ -175,7 +175,7 @@ bool ClassArchives::Expand(const std::vector<std::string>& arguments,
 #else
         error = argument +
                 ": questa versione di tarvix-grade non legge i file .zip; estraete l'archivio e "
-                "date le cartelle delle consegne (per esempio cartella/*)";
+                "date le cartelle delle consegne";
         return false;
 #endif
     }

@@ -117,6 +117,11 @@ std::string FeedbackHtml(const Suite& suite, const SubmissionResult& result) {
 std::vector<std::string> FeedbackNames(const std::vector<SubmissionResult>& results) {
     std::vector<std::string> names;
     std::set<std::string> taken;  // folded to lower case: Windows and macOS do not tell case
+    const auto folded = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
     for (const SubmissionResult& result : results) {
         std::string name = ReportName(result) + (result.id.empty() ? "" : "_" + result.id);
         for (char& c : name) {
@@ -132,12 +137,14 @@ std::vector<std::string> FeedbackNames(const std::vector<SubmissionResult>& resu
         if (name.empty()) {
             name = "consegna";
         }
+        // Names Windows keeps for its devices, whatever follows them.
+        static const std::set<std::string> kDevices = {
+            "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
+            "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+        if (kDevices.count(folded(name.substr(0, name.find('.'))))) {
+            name = "_" + name;
+        }
         std::string unique = name;
-        const auto folded = [](std::string text) {
-            std::transform(text.begin(), text.end(), text.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            return text;
-        };
         for (int n = 2; !taken.insert(folded(unique)).second; ++n) {
             unique = name + " (" + std::to_string(n) + ")";
         }

@@ -487,6 +487,13 @@ std::optional<std::string> PublicSuiteText(std::string_view text, const std::str
             }
         }
     }
+    const toml::array* left = root["test"].as_array();
+    if (!left || left->empty()) {
+        error = sourceName +
+                ": tutte le prove sono nascoste: la suite per gli studenti non ne "
+                "avrebbe nessuna";
+        return std::nullopt;
+    }
     std::ostringstream out;
     out << root << "\n";
     return out.str();

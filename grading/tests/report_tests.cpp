@@ -261,15 +261,16 @@ TEST(ReportTest, FeedbackKeepsHiddenTestsHidden) {
 }
 
 TEST(ReportTest, FeedbackNamesAreFileNames) {
-    std::vector<SubmissionResult> results(6);
-    const char* names[] = {"a/esercizio4", "Rossi", "rossi", "con: \"x\"?.", "...", "Anna"};
+    std::vector<SubmissionResult> results(8);
+    const char* names[] = {"a/esercizio4", "Rossi", "rossi", "con: \"x\"?.",
+                           "...",          "Anna",  "Con",   "nul.es"};
     for (std::size_t i = 0; i < results.size(); ++i) {
         results[i].name = names[i];
     }
     results[5].id = "12";
     EXPECT_EQ(FeedbackNames(results),
               (std::vector<std::string>{"a_esercizio4", "Rossi", "rossi (2)", "con_ _x__",
-                                        "consegna", "Anna_12"}));
+                                        "consegna", "Anna_12", "_Con", "_nul.es"}));
 }
 
 // What a teacher reads at a glance: Italian result names in the cells, each test's passes, the

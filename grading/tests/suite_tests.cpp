@@ -137,6 +137,9 @@ TEST(SuiteTest, PublicSuiteLeavesOutHiddenTests) {
     EXPECT_EQ(suite->tests[0].name, "visibile");
     EXPECT_EQ(suite->tests[1].name, "anche visibile");
     EXPECT_FALSE(PublicSuiteText("[[test]]\nname = 1\n", "s.toml", error));
+    EXPECT_FALSE(
+        PublicSuiteText("[[test]]\nname = \"a\"\noutput = \"\"\nhidden = true\n", "s.toml", error));
+    EXPECT_NE(error.find("tutte le prove sono nascoste"), std::string::npos) << error;
 }
 
 TEST(SuiteTest, TitleDefaultsToTheFileName) {
