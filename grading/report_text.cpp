@@ -119,6 +119,11 @@ std::string FailureDetails(const SuiteTest& test, const TestResult& result,
         } else {
             details += "uscita, riga " + std::to_string(line->line) + ": attesa " +
                        Quoted(line->expected) + ", ottenuta " + Quoted(line->actual) + "\n";
+            if (test.compare.mode == CompareMode::Regex && line->actual &&
+                line->actual->size() > kRegexMaxLine) {
+                details += "(una riga di più di " + std::to_string(kRegexMaxLine) +
+                           " caratteri non corrisponde mai a un'espressione regolare)\n";
+            }
         }
     }
     for (const ValueDifference& d : result.registerDifferences) {

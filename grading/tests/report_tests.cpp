@@ -260,6 +260,20 @@ TEST(ReportTest, FeedbackKeepsHiddenTestsHidden) {
               std::string::npos);
 }
 
+// A line too long for a pattern says so, instead of a difference the teacher cannot explain.
+TEST(ReportTest, RegexLineTooLongIsSaid) {
+    const Suite suite =
+        test::SuiteOf("[[test]]\nname = \"r\"\ncompare = \"regex\"\noutput = \"a*\"\n");
+    TestResult result;
+    result.outcome = TestOutcome::WrongOutput;
+    result.outputDifference = LineDifference{1, "a*", std::string(kRegexMaxLine + 1, 'a')};
+    const std::string details = FailureDetails(suite.tests[0], result, Made("s", "", "", {}, 0));
+    EXPECT_NE(details.find("più di 1000 caratteri"), std::string::npos) << details;
+    result.outputDifference->actual = "b";
+    EXPECT_EQ(FailureDetails(suite.tests[0], result, Made("s", "", "", {}, 0)).find("1000"),
+              std::string::npos);
+}
+
 TEST(ReportTest, FeedbackNamesAreFileNames) {
     std::vector<SubmissionResult> results(8);
     const char* names[] = {"a/esercizio4", "Rossi", "rossi", "con: \"x\"?.",
