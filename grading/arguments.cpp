@@ -20,7 +20,7 @@ bool ParseThreads(const std::string& text, unsigned& threads) {
 }  // namespace
 
 std::string GradeUsage() {
-    return R"(Uso: tarvix-grade SUITE.toml CONSEGNA... [-o CARTELLA] [-j N] [--csv-separator ;]
+    return R"(Uso: tarvix-grade SUITE.toml CONSEGNA... [-o CARTELLA] [-j N] [--csv-separator ';']
                    [--grades-csv FILE]
      tarvix-grade --public SUITE.toml [-o FILE]
 
@@ -39,8 +39,9 @@ Opzioni:
   -o, --output CARTELLA   dove scrivere i rapporti (se manca: tarvix-report), creata
                           se non c'è
   -j, --jobs N            quante prove eseguire insieme (se manca: una per core)
-      --csv-separator C   il separatore di report.csv: , (se manca) oppure ;
-                          (per i fogli di calcolo in italiano)
+      --csv-separator C   il separatore di report.csv: , (se manca) oppure ';'
+                          (per i fogli di calcolo in italiano; tra apici, perché
+                          la shell non lo prenda per la fine del comando)
       --grades-csv FILE   scrive anche i voti da importare nella piattaforma del
                           corso: identificativo, nome completo, voto
       --public            scrive la SUITE senza le prove nascoste (hidden = true),
