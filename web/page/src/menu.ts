@@ -59,7 +59,10 @@ function Fill(parent: HTMLElement, entries: MenuEntry[]): void {
       sub.hidden = true;
       Fill(sub, entry.sub);
       item.appendChild(sub);
-      item.addEventListener("mouseenter", () => (sub.hidden = entry.sub!.length === 0));
+      item.addEventListener("mouseenter", () => {
+        sub.hidden = entry.sub!.length === 0;
+        KeepInside(sub);
+      });
       item.addEventListener("mouseleave", () => (sub.hidden = true));
     }
     item.addEventListener("mouseenter", () => entry.hover?.());
@@ -71,6 +74,22 @@ function Fill(parent: HTMLElement, entries: MenuEntry[]): void {
       }
     });
     parent.appendChild(item);
+  }
+}
+
+// A sub-menu that would leave the page opens on the left of its entry, and rises as far as it
+// must: the panel's menu opens near the page's right edge.
+function KeepInside(sub: HTMLElement): void {
+  sub.style.left = "";
+  sub.style.right = "";
+  sub.style.top = "";
+  const box = sub.getBoundingClientRect();
+  if (box.right > innerWidth) {
+    sub.style.left = "auto";
+    sub.style.right = "100%";
+  }
+  if (box.bottom > innerHeight) {
+    sub.style.top = `${-4 - Math.min(box.bottom - innerHeight, box.top)}px`;
   }
 }
 
