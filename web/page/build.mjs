@@ -57,7 +57,8 @@ const variables = (colours) =>
     .join("\n");
 writeFileSync(
   join(out, "tarvix.css"),
-  `:root {\n${variables(themes.light)}\n}\n:root[data-theme="dark"] {\n${variables(themes.dark)}\n}\n` +
+  `:root {\n${variables(themes.light)}\n}\n` +
+    `:root[data-theme="dark"] {\n${variables(themes.dark)}\n}\n` +
     readFileSync(join(here, "tarvix.css"), "utf8"),
 );
 for (const glyph of readdirSync(join(root, "resources/glyphs"))) {

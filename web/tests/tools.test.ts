@@ -138,7 +138,9 @@ const valuesTable = (page: Page) => page.getByRole("table", { name: "Variabili" 
 
 // A label's row: its name, address and five values, and which values are marked.
 async function ValuesRow(page: Page, label: string) {
-  const cells = valuesTable(page).getByRole("row", { name: new RegExp(`^${label} `) }).locator("th, td");
+  const cells = valuesTable(page)
+    .getByRole("row", { name: new RegExp(`^${label} `) })
+    .locator("th, td");
   return {
     texts: await cells.allTextContents(),
     marked: await cells.evaluateAll((all) => all.map((cell) => cell.classList.contains("red"))),

@@ -60,7 +60,11 @@ export async function AskAddress(): Promise<string | null> {
 
 // "Modifica valore" (ValueInput): the text typed for what (a register's or a byte's name),
 // offered the current value selected; null when cancelled.
-export async function AskValue(what: string, current: string, digits: number): Promise<string | null> {
+export async function AskValue(
+  what: string,
+  current: string,
+  digits: number,
+): Promise<string | null> {
   const texts = Texts.ValueInput;
   const edit = $("ValueEdit") as HTMLInputElement;
   $("ValueTitle").textContent = texts.title;

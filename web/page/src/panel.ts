@@ -57,10 +57,11 @@ export class RegisterPanel {
         this.Label(`LaEx${i}`, "", kValueLeft, kRegisterTop + kRegisterPitch * i, 33),
       );
     }
-    const editable: [HTMLElement, EditKind, number][] = [
+    type Editable = [HTMLElement, EditKind, number];
+    const editable: Editable[] = [
       [this.values[0], "pc", 0],
       [this.values[2], "sp", 0],
-      ...this.values.slice(7).map((label, r): [HTMLElement, EditKind, number] => [label, "register", r]),
+      ...this.values.slice(7).map((label, r): Editable => [label, "register", r]),
     ];
     for (const [label, kind, index] of editable) {
       label.addEventListener("dblclick", () => this.onEdit(kind, index));
