@@ -345,3 +345,23 @@ test("the theme chosen in the panel's menu wins over the system's, and is kept",
   await page.emulateMedia({ colorScheme: "light" });
   await expect(page.locator("html")).toHaveAttribute("data-theme", "light");
 });
+
+// The picture of the manual's section on these tools: the dark theme, a value just edited, the
+// list of values after a step. Written to docs/images when TARVIX_WEB_SCREENSHOTS names that
+// folder.
+test("the dark theme and the Variabili list as the manual shows them", async ({ page }) => {
+  await page.emulateMedia({ colorScheme: "dark" });
+  await Ready(page);
+  await Compile(page, kProgram);
+  await page.keyboard.press("Control+Shift+L");
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press("F8");
+  }
+  await EditBy(page, () => page.locator("#LaEx2").dblclick(), "FFFF");
+  await expect(page.locator("#LaEx2")).toHaveText(/^FFFF/);
+  const folder = process.env.TARVIX_WEB_SCREENSHOTS;
+  const shot = await page.screenshot({
+    path: folder ? join(folder, "browser-dark.png") : test.info().outputPath("browser-dark.png"),
+  });
+  expect(shot.length).toBeGreaterThan(10_000);
+});
