@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "resources/fonts.h"
+#include "resources/theme.h"
 
 namespace tarvix {
 
@@ -31,16 +32,17 @@ QFont PanelFont(qreal scale) {
 }
 
 QColor ToQColor(LabelColour colour) {
+    const ThemeColours& theme = CurrentTheme();
     switch (colour) {
         case LabelColour::Blue:
-            return QColor(0, 0, 255);
+            return QColor(theme.blue);
         case LabelColour::Red:
-            return QColor(255, 0, 0);
+            return QColor(theme.red);
         case LabelColour::Black:
         case LabelColour::WindowText:
             break;
     }
-    return QColor(0, 0, 0);
+    return QColor(theme.text);
 }
 
 void SetTextColour(QLabel* label, LabelColour colour) {
@@ -80,16 +82,17 @@ RegisterPanel::RegisterPanel(MachineState& state, QWidget* parent)
         AddFrame(this, 61 + 40 * f, 85, 35, 20);
     }
 
-    SetTextColour(AddLabel(QStringLiteral("Label85"),
-                           QStringLiteral("SR   EXA   BIN               DEC"), 8, 8, 33),
-                  LabelColour::Blue);
+    m_headers[0] = AddLabel(QStringLiteral("Label85"),
+                            QStringLiteral("SR   EXA   BIN               DEC"), 8, 8, 33);
     AddLabel(QStringLiteral("Label1"), QStringLiteral("PC:"), 8, 24, 3);
     AddLabel(QStringLiteral("Label2"), QStringLiteral("IR:"), 8, 44, 3);
     AddLabel(QStringLiteral("Label3"), QStringLiteral("SP:"), 8, 64, 3);
     AddLabel(QStringLiteral("Label4"), QStringLiteral("Flags:"), 8, 88, 6);
-    SetTextColour(AddLabel(QStringLiteral("Label46"),
-                           QStringLiteral("PR   EXA   BIN               DEC  ASCII"), 8, 120, 39),
-                  LabelColour::Blue);
+    m_headers[1] = AddLabel(QStringLiteral("Label46"),
+                            QStringLiteral("PR   EXA   BIN               DEC  ASCII"), 8, 120, 39);
+    for (QLabel* header : m_headers) {
+        SetTextColour(header, LabelColour::Blue);
+    }
 
     static constexpr const char* kRegisterNames[16] = {
         "Label12", "Label13", "Label16", "Label17", "Label20", "Label21", "Label24", "Label25",
@@ -143,6 +146,16 @@ void RegisterPanel::mouseDoubleClickEvent(QMouseEvent* event) {
         }
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void RegisterPanel::ThemeChanged() {
+    for (QLabel* header : m_headers) {
+        SetTextColour(header, LabelColour::Blue);
+    }
+    // Every value label is coloured again on the next look, in the new theme's colours.
+    for (int n = 0; n < kValueLabels; ++n) {
+        SetTextColour(m_labels[n], m_shown[n].colour);
+    }
 }
 
 void RegisterPanel::SetScale(qreal scale) {

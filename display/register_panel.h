@@ -39,6 +39,8 @@ public:
     // The whole panel, font, frames and labels, enlarged by scale (1 as built), for the window's
     // zoom.
     void SetScale(qreal scale);
+    // The labels in the colours of the theme now on (see resources/theme.h).
+    void ThemeChanged();
 
     // R0-R15's decimal column signed or not; the panel's context menu toggles it ("Decimali con
     // segno"), off as built.
@@ -65,6 +67,7 @@ private:
     // What the labels show now, in the order pc, ir, sp, flags Z N C V, R0-R15.
     static constexpr int kValueLabels = 23;
     std::array<QLabel*, kValueLabels> m_labels{};
+    std::array<QLabel*, 2> m_headers{};
     std::array<PanelLabel, kValueLabels> m_shown;
     // Every frame and label where it lies at scale 1.
     std::vector<std::pair<QWidget*, QRect>> m_placed;

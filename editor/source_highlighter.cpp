@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "resources/theme.h"
+
 namespace tarvix {
 
 namespace {
@@ -23,26 +25,31 @@ QTextCharFormat Styled(QRgb colour, Face face = Face::Regular) {
 }  // namespace
 
 QTextCharFormat SourceHighlighter::Format(SourceTokenKind kind) {
-    // Okabe-Ito hues darkened for a white page. The kinds differ in CIE lightness L* as well as in
-    // hue, so that they stay apart for colour-blind students, and weight and slant tell the
-    // nearest apart; each has a contrast of at least 4.5:1 on white and on the current line's tint.
+    // Okabe-Ito hues, darkened for the light theme's white page and lightened for the dark one.
+    // The kinds of one face differ in CIE lightness L* as well as in hue, so that they stay apart
+    // for colour-blind students, and weight and slant tell the nearest apart; each has a contrast
+    // of at least 4.5:1 on the page and on the current line's tint (see resources/theme.h).
+    const QRgb colour = CurrentTheme().tokens[static_cast<std::size_t>(kind)];
     switch (kind) {
         case SourceTokenKind::Label:
-            return Styled(0x202020, Face::Bold);  // near black, L* 12
-        case SourceTokenKind::Register:
-            return Styled(0x5B2400);  // dark vermilion, L* 22
-        case SourceTokenKind::String:
-            return Styled(0x004F37);  // dark bluish green, L* 29
         case SourceTokenKind::Directive:
-            return Styled(0x774561, Face::Bold);  // reddish purple, L* 36
         case SourceTokenKind::Operation:
-            return Styled(0x0067A2, Face::Bold);  // blue, L* 42
-        case SourceTokenKind::Number:
-            return Styled(0x8F6200);  // dark orange, L* 45
+            return Styled(colour, Face::Bold);
         case SourceTokenKind::Comment:
-            return Styled(0x6B6B6B, Face::Italic);  // grey, L* 45
+            return Styled(colour, Face::Italic);
+        case SourceTokenKind::Register:
+        case SourceTokenKind::String:
+        case SourceTokenKind::Number:
+            break;
     }
-    return {};
+    return Styled(colour);
+}
+
+void SourceHighlighter::ThemeChanged() {
+    for (std::size_t k = 0; k < m_formats.size(); ++k) {
+        m_formats[k] = Format(static_cast<SourceTokenKind>(k));
+    }
+    rehighlight();
 }
 
 SourceHighlighter::SourceHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {

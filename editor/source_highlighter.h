@@ -16,8 +16,10 @@ class SourceHighlighter : public QSyntaxHighlighter {
 public:
     explicit SourceHighlighter(QTextDocument* document);
 
-    // The format of a kind, for the legend of a manual and for tests.
+    // The format of a kind in the theme now on, for the legend of a manual and for tests.
     static QTextCharFormat Format(SourceTokenKind kind);
+    // Colours the text again in the theme now on.
+    void ThemeChanged();
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -2,13 +2,16 @@
 
 #include <QPainter>
 
+#include "resources/theme.h"
+
 namespace tarvix {
 
 ListingDelegate::ListingDelegate(const BreakpointList& breakpoints, QPixmap mark, QObject* parent)
     : QStyledItemDelegate(parent), m_breakpoints(breakpoints), m_mark(std::move(mark)) {}
 
 QColor ListingDelegate::MarkedColor(bool selected) {
-    return selected ? QColor(254, 75, 75) : QColor(255, 183, 183);
+    const ThemeColours& theme = CurrentTheme();
+    return QColor(selected ? theme.markedSelected : theme.marked);
 }
 
 void ListingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,6 +1,7 @@
 #include "window/label_values_view.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "core/hex_text.h"
 #include "resources/fonts.h"
@@ -24,8 +25,14 @@ LabelValuesView::LabelValuesView(const MachineState& state, QWidget* parent)
     setWordWrap(false);
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    horizontalHeader()->setStretchLastSection(true);
     SetScale(1);
+}
+
+QSize LabelValuesView::sizeHint() const {
+    const QSize base = QTableWidget::sizeHint();
+    return QSize(
+        horizontalHeader()->length() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+        base.height());
 }
 
 void LabelValuesView::SetScale(qreal scale) {

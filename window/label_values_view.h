@@ -28,6 +28,8 @@ public:
     void SetScale(qreal scale);
     // The colours of a value as shown and as changed.
     void SetColours(const QColor& normal, const QColor& changed);
+    // Wide enough for every column.
+    QSize sizeHint() const override;
 
 private:
     void Show(bool markChanges);

@@ -43,12 +43,14 @@ TMainForm::TMainForm(MachineSession& session, Dialogs dialogs, QWidget* parent)
       m_recovery(std::make_unique<RecoveryFile>(RecoveryFolder())) {
     CreateWidgets();
     ConnectWidgets();
+    CreateThemeMenu();
     m_buffers = std::make_unique<BufferBoxes>(m_session.Buffers(), *Memo1, *Memo2);
     m_session.SetHaltListener([this] { HaltExecuted(); });
 }
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    RestoreSystemTheme();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

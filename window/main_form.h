@@ -9,6 +9,7 @@
 #include "editor/recovery_file.h"
 #include "editor/source_document.h"
 #include "editor/source_editor.h"
+#include "resources/theme.h"
 #include "session/machine_session.h"
 #include "window/buffer_boxes.h"
 
@@ -29,11 +30,15 @@ class QToolButton;
 
 namespace tarvix {
 
+// A caption in the theme's blue: the listing's column names and the buffers' captions.
+void ColourBlue(QLabel* label);
+
 class BufferBox;
 class ListingDelegate;
 class ListingModel;
 
 class RegisterPanel;
+class SourceHighlighter;
 class LabelValuesView;
 class TAbout;
 class TAddrInput;
@@ -185,6 +190,13 @@ private:
     void ConnectWidgets();
     void ShowSpeedControls(bool shown);
 
+    // The theme.
+    void CreateThemeMenu();
+    void SetThemeChoice(ThemeChoice choice);
+    void ApplyTheme();
+    // The application's palette and style as the system gave them.
+    void RestoreSystemTheme();
+
     // The zoom.
     void ApplyZoom();
     int Zoomed(int pixels) const;
@@ -291,6 +303,8 @@ public:
     QDockWidget* DockVariabili = nullptr;
     LabelValuesView* Variabili = nullptr;
     QAction* Variabili1 = nullptr;
+    // The panel's "Tema" menu: as the system, light or dark; the choice is kept in the settings.
+    QMenu* Tema1 = nullptr;
 
 private:
     QAction* m_speedLabelAction = nullptr;
@@ -307,6 +321,14 @@ private:
     // Wheel turns not yet a whole notch.
     int m_wheelZoom = 0;
     std::unique_ptr<BufferBoxes> m_buffers;
+    SourceHighlighter* m_highlighter = nullptr;
+    // What the window grew by to show the list of values.
+    int m_variablesWidth = 0;
+    ThemeChoice m_themeChoice = ThemeChoice::System;
+    bool m_themeApplied = false;
+    // What the system gave before any theme of the window's own.
+    QPalette m_systemPalette;
+    QString m_systemStyle;
 };
 
 }  // namespace tarvix

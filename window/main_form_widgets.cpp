@@ -42,12 +42,20 @@ QWidget* Gap(const char* name, int width) {
     return gap;
 }
 
+}  // namespace
+
+void ColourBlue(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(CurrentTheme().blue));
+    label->setPalette(palette);
+}
+
+namespace {
+
 QLabel* BlueLabel(const char* name, const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(palette);
+    ColourBlue(label);
     return label;
 }
 
@@ -188,7 +196,7 @@ QWidget* TMainForm::CreateLeftPanel() {
     Memo->setObjectName("Memo");
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setTabChangesFocus(false);
-    new SourceHighlighter(Memo->document());
+    m_highlighter = new SourceHighlighter(Memo->document());
     Memo->setToolTip(QString::fromUtf8(kListingHint));
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* tabSheet1 = new QWidget;
@@ -320,6 +328,20 @@ void TMainForm::ConnectWidgets() {
     connect(Memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(Memo->mapToGlobal(at)); });
     connect(LBMemo, &QAbstractItemView::doubleClicked, this, &TMainForm::LBMemoDoubleClick);
+    // The list comes beside the window's own layout rather than taking room from the listing:
+    // the window grows by its width, and gives it back when the list goes.
+    connect(Variabili1, &QAction::toggled, this, [this](bool shown) {
+        if (isMaximized() || isFullScreen() || DockVariabili->isFloating()) {
+            return;
+        }
+        if (shown) {
+            m_variablesWidth = DockVariabili->sizeHint().width();
+            resize(width() + m_variablesWidth, height());
+        } else if (m_variablesWidth > 0) {
+            resize(width() - m_variablesWidth, height());
+            m_variablesWidth = 0;
+        }
+    });
     // Shown again, the list starts from the values as they are.
     connect(DockVariabili, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) {

@@ -1,5 +1,6 @@
 // Takes the screenshots of the README and the manual from the real window: run it under an X
 // server (xvfb-run) with the folder for the pictures as its argument.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -215,6 +217,29 @@ int main(int argc, char* argv[]) {
     form.TBPlaySingleClick();
     form.TBStepBackClick();
     Shoot(form, out.filePath("step-back.png"));
+
+    // The values by label beside the listing, after a few steps: what the last one wrote is red.
+    form.Variabili1->trigger();
+    for (int i = 0; i < 3; ++i) {
+        form.TBPlaySingleClick();
+    }
+    Settle();
+    Shoot(form, out.filePath("variables.png"));
+    form.Variabili1->trigger();
+
+    // The dark theme, on the source with the line at PC marked, then the system's again.
+    const auto chooseTheme = [&form](const char* name) {
+        for (QAction* action : form.Tema1->actions()) {
+            if (action->objectName() == QLatin1String(name)) {
+                action->trigger();
+            }
+        }
+    };
+    form.PageControl1->setCurrentIndex(0);
+    chooseTheme("TemaScuro1");
+    Settle();
+    Shoot(form, out.filePath("dark.png"));
+    chooseTheme("TemaSistema1");
 
     // For a projector: the whole window at 200%, on the source with the line at PC marked.
     form.PageControl1->setCurrentIndex(0);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +105,8 @@ struct UserFolders {
         UseTestUserFolders();
         if (data == UserData::Fresh) {
             ForgetRecentFiles();
+            const QString name = QCoreApplication::applicationName();
+            QSettings(name, name).remove("tema");
             QDir(RecoveryFolder()).removeRecursively();
         }
     }
