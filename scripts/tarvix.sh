@@ -25,6 +25,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libcli11-dev libpodofo-dev libzip-dev
+    # libzip-dev's CMake package names these tools and fails without them.
+    zipcmp zipmerge ziptool
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
     g++-mingw-w64-x86-64-posix wine wine64 zip unzip
