@@ -159,4 +159,24 @@ std::vector<int> AlignRowsToLines(const std::vector<std::string_view>& rowTexts,
     return result;
 }
 
+std::vector<int> LineOfEachAddress(const MemoryListing& listing,
+                                   const std::vector<std::string_view>& sourceLines) {
+    std::vector<std::uint16_t> addresses;
+    std::vector<std::string> texts;
+    for (int address = 0; address < listing.RowCount(); ++address) {
+        std::string text = listing.ListingText(static_cast<std::uint16_t>(address));
+        if (!text.empty()) {
+            addresses.push_back(static_cast<std::uint16_t>(address));
+            texts.push_back(std::move(text));
+        }
+    }
+    const std::vector<int> found =
+        AlignRowsToLines(std::vector<std::string_view>(texts.begin(), texts.end()), sourceLines);
+    std::vector<int> lines(MemoryListing::kRows, 0);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        lines[addresses[i]] = found[i];
+    }
+    return lines;
+}
+
 }  // namespace tarvix

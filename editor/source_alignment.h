@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/memory_listing.h"
+
 namespace tarvix {
 
 // Which source line produced each listing row, for the execution mark in the editor.
@@ -20,5 +22,11 @@ namespace tarvix {
 // was edited since the image was made); such a row does not move the walk on.
 std::vector<int> AlignRowsToLines(const std::vector<std::string_view>& rowTexts,
                                   const std::vector<std::string_view>& sourceLines);
+
+// The same for a loaded listing: for each of its MemoryListing::kRows addresses, the 1-based line
+// of the source that produced the row there, or 0. The rows with source text are taken in address
+// order, as AlignRowsToLines takes them.
+std::vector<int> LineOfEachAddress(const MemoryListing& listing,
+                                   const std::vector<std::string_view>& sourceLines);
 
 }  // namespace tarvix

@@ -48,10 +48,14 @@ std::vector<ProgramLabel> ListingLabels(const MemoryListing& listing) {
         if (listing.Kind(address) != RowKind::Image) {
             continue;
         }
+        // The labels of label-only lines above the row come first, as the assembler hands them
+        // on: each names this address.
         const std::string text = listing.ListingText(address);
-        const std::string_view name = LabelOf(text);
-        if (!name.empty()) {
+        std::string_view rest = text;
+        for (std::string_view name = LabelOf(rest); !name.empty(); name = LabelOf(rest)) {
             labels.push_back({std::string(name), address});
+            rest.remove_prefix(rest.find(':', static_cast<std::size_t>(name.data() - rest.data())) +
+                               1);
         }
     }
     return labels;

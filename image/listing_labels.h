@@ -17,9 +17,10 @@ struct ProgramLabel {
     bool operator==(const ProgramLabel&) const = default;
 };
 
-// The labels the image's rows start their source text with ("SOMMA:  WORD 0"), in address
-// order. Read from the rows as the image gave them, so that it works for an image made
-// elsewhere; call it after a load, before the program rewrites any row.
+// The labels the image's rows start their source text with ("SOMMA:  WORD 0", or "FINE: HALT"
+// for a label alone on the line above), in address order. Read from the rows as the image gave
+// them, so that it works for an image made elsewhere; call it after a load, before the program
+// rewrites any row.
 std::vector<ProgramLabel> ListingLabels(const MemoryListing& listing);
 
 // What the list of values shows for an address: the byte in hexadecimal, in decimal and as a

@@ -397,27 +397,12 @@ void TMainForm::ShowExecutionLine() {
         return;
     }
     if (m_lineOfAddress.empty()) {
-        // The rows that carry source text, in address order, against the editor's lines.
-        std::vector<std::uint16_t> addresses;
-        std::vector<std::string> texts;
-        for (int address = 0; address < listing.RowCount(); ++address) {
-            std::string text = listing.ListingText(static_cast<std::uint16_t>(address));
-            if (!text.empty()) {
-                addresses.push_back(static_cast<std::uint16_t>(address));
-                texts.push_back(std::move(text));
-            }
-        }
         std::vector<std::string> lines;
         for (QTextBlock line = Memo->document()->begin(); line.isValid(); line = line.next()) {
             lines.push_back(line.text().toLatin1().toStdString());
         }
-        const std::vector<int> found =
-            AlignRowsToLines(std::vector<std::string_view>(texts.begin(), texts.end()),
-                             std::vector<std::string_view>(lines.begin(), lines.end()));
-        m_lineOfAddress.assign(MemoryListing::kRows, 0);
-        for (std::size_t i = 0; i < addresses.size(); ++i) {
-            m_lineOfAddress[addresses[i]] = found[i];
-        }
+        m_lineOfAddress =
+            LineOfEachAddress(listing, std::vector<std::string_view>(lines.begin(), lines.end()));
     }
     Memo->SetExecutionLine(m_lineOfAddress[m_state.PC]);
 }

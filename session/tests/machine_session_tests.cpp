@@ -455,6 +455,7 @@ TEST(MachineSessionLabels, TheListOfValuesNamesTheProgramsLabels) {
         "MSG:    STRING  \"a:b\"\n"
         "        BYTE    ':'        ; nota: non e' un'etichetta\n"
         "Conto_2:WORD    0FFFF\n"
+        "SOLO:\n"
         "VIA:    LDI     41, R1\n"
         "        ST      R1, Conto_2\n"
         "        HALT\n");

@@ -436,16 +436,6 @@ private:
 
     // Which source line each row with source text came from, for the PC's line in the editor.
     void AlignWithSource(const std::string& source) {
-        const MemoryListing& listing = m_session.Listing();
-        std::vector<std::uint16_t> addresses;
-        std::vector<std::string> texts;
-        for (int address = 0; address < listing.RowCount(); ++address) {
-            std::string text = listing.ListingText(static_cast<std::uint16_t>(address));
-            if (!text.empty()) {
-                addresses.push_back(static_cast<std::uint16_t>(address));
-                texts.push_back(std::move(text));
-            }
-        }
         std::vector<std::string_view> lines;
         std::size_t start = 0;
         while (start <= source.size()) {
@@ -460,12 +450,7 @@ private:
             lines.push_back(line);
             start = end + 1;
         }
-        const std::vector<int> found =
-            AlignRowsToLines(std::vector<std::string_view>(texts.begin(), texts.end()), lines);
-        m_lineOfAddress.assign(MemoryListing::kRows, 0);
-        for (std::size_t i = 0; i < addresses.size(); ++i) {
-            m_lineOfAddress[addresses[i]] = found[i];
-        }
+        m_lineOfAddress = LineOfEachAddress(m_session.Listing(), lines);
     }
 
     void RowRebuilt(std::uint16_t address) override {
