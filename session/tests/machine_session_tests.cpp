@@ -459,7 +459,7 @@ TEST(MachineSessionLabels, TheListOfValuesNamesTheProgramsLabels) {
         "VIA:    LDI     41, R1\n"
         "        ST      R1, Conto_2\n"
         "        HALT\n");
-    const std::vector<ProgramLabel> expected = {{"MSG", 0}, {"Conto_2", 4}, {"VIA", 6}};
+    const std::vector<ProgramLabel> expected = {{"MSG", 0}, {"Conto_2", 4}, {"SOLO", 6}, {"VIA", 6}};
     EXPECT_EQ(a.session.Labels(), expected);
     using Texts = std::array<std::string, kValueColumns>;
     EXPECT_EQ(LabelValueTexts(*a.state, 4), (Texts{"FF", "255", ".", "FFFF", "65535"}));
