@@ -69,6 +69,11 @@ std::regex Pattern(std::string_view pattern, bool ignoreCase) {
     if (ignoreCase) {
         flags |= std::regex::icase;
     }
+#ifdef __GLIBCXX__
+    // libstdc++ backtracks by default: "(\\w+\\s?)+\\." against a long line would never end. This
+    // matcher takes time proportional to the line, and refuses back-references.
+    flags |= std::regex_constants::__polynomial;
+#endif
     return std::regex(pattern.begin(), pattern.end(), flags);
 }
 
@@ -182,6 +187,8 @@ std::string PatternError(std::string_view pattern, bool ignoreCase) {
                 return "un intervallo tra parentesi quadre non è valido";
             case std::regex_constants::error_backref:
                 return "un riferimento all'indietro non esiste";
+            case std::regex_constants::error_complexity:
+                return "i riferimenti all'indietro come \\1 non sono ammessi";
             default:
                 return "non è un'espressione regolare";
         }

@@ -102,6 +102,9 @@ TEST(OutputCompareTest, ContainsAndRegex) {
         {"ok", "OK", kRegex, 1, "ok", "OK"},
         {"ok", "OK", kRegexNoCase, 0, {}, {}},
         {"a*", longLine.c_str(), kRegex, 1, "a*", longLine},  // past the bound: no match
+        // Nested repetition without the final dot: a backtracking matcher would never finish.
+        {"(\\w+\\s?)+\\.", "aaaa bbbb cccc dddd eeee ffff gggg hhhh ii", kRegex, 1,
+         "(\\w+\\s?)+\\.", "aaaa bbbb cccc dddd eeee ffff gggg hhhh ii"},
     };
     for (const CompareCase& c : cases) {
         Check(c);
@@ -130,6 +133,10 @@ TEST(OutputCompareTest, BadPatternsAreNamed) {
     EXPECT_NE(PatternError("(abc", false), "");
     EXPECT_NE(PatternError("[abc", true), "");
     EXPECT_NE(PatternError("*a", false), "");
+#ifdef __GLIBCXX__
+    EXPECT_EQ(PatternError("(a)\\1", false),
+              "i riferimenti all'indietro come \\1 non sono ammessi");
+#endif
 }
 
 TEST(OutputCompareTest, SplitLinesKeepsEveryByte) {

@@ -203,6 +203,8 @@ TEST(SuiteTest, ErrorsNameLineAndField) {
         {"[[test]]\nname = \"a\"\ninput = \"x\"\n", 1, "test[1].output"},
         {"compare = \"regex\"\n[[test]]\nname = \"a\"\noutput = \"ok\\n(abc\"\n", 4,
          "test[1].output"},
+        {"compare = \"regex\"\n[[test]]\nname = \"a\"\noutput = \"(a)\\\\1\"\n", 4,
+         "test[1].output"},  // a back-reference would need the backtracking matcher
         {"[[test]]\nname = \"a\"\noutput = \"\"\nignore_case = 1\n", 4, "test[1].ignore_case"},
         {"[[test]]\nname = \"a\"\noutput = \"\"\nhidden = \"sì\"\n", 4, "test[1].hidden"},
         {"[[test]]\nname = \"a\"\nexpect_flags = { X = 1 }\n", 3, "test[1].expect_flags.X"},
