@@ -37,7 +37,29 @@ bool Rename(const fs::path& from, const fs::path& to, std::string& error) {
     return true;
 }
 
+// Moves each of names from one folder to another; on a failure moves back the ones it moved, so
+// that either all moved or none. False also when the moving back fails: undone then says so.
+bool MoveAll(const std::vector<std::string>& names, const fs::path& from, const fs::path& to,
+             const RenameStep& rename, bool& undone) {
+    undone = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!rename(from / names[i], to / names[i])) {
+            while (i-- > 0) {
+                undone = rename(to / names[i], from / names[i]) && undone;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool RenameInPlace(const fs::path& from, const fs::path& to) {
+    std::error_code failed;
+    fs::rename(from, to, failed);
+    return !failed;
+}
 
 std::string ReportName(const SubmissionResult& result) {
     return SafeUtf8(result.name);
@@ -63,7 +85,7 @@ bool PrepareReportFolder(const fs::path& folder, std::string& error) {
 
 bool WriteReports(const fs::path& folder, const Suite& suite,
                   const std::vector<SubmissionResult>& results, const ReportOptions& options,
-                  std::string& error) {
+                  std::string& error, const RenameStep& rename) {
     if (!PrepareReportFolder(folder, error)) {
         return false;
     }
@@ -92,7 +114,7 @@ bool WriteReports(const fs::path& folder, const Suite& suite,
         fs::remove_all(pending, failed);
         return false;
     }
-    // Renaming a file over a file does not fail; over anything else it would, half-way through.
+    // What is not of the kind we write is not ours: it is never moved, nor deleted.
     for (const auto& [name, text] : reports) {
         if (fs::exists(folder / name, failed) && !fs::is_regular_file(folder / name, failed)) {
             error = Utf8FromPath(folder / name) + " non è un file: non si può sostituire";
@@ -105,24 +127,39 @@ bool WriteReports(const fs::path& folder, const Suite& suite,
         fs::remove_all(pending, failed);
         return false;
     }
-    // The previous feedback goes aside, not away, until the new set is in place.
-    const fs::path oldFeedback = pending / "feedback-precedente";
-    if (fs::exists(folder / "feedback", failed) &&
-        !Rename(folder / "feedback", oldFeedback, error)) {
-        fs::remove_all(pending, failed);
-        return false;
-    }
-    if (!Rename(pending / "feedback", folder / "feedback", error)) {
-        Rename(oldFeedback, folder / "feedback", error);
-        return false;
-    }
+    // Two phases: the previous set goes aside whole, then the new one comes in whole; a failure
+    // in either puts the previous set back, so that the folder never holds files of two runs.
+    const fs::path previous = pending / "precedente";
+    fs::create_directory(previous, failed);
+    std::vector<std::string> present;
+    std::vector<std::string> targets = {"feedback"};
     for (const auto& [name, text] : reports) {
-        if (!Rename(pending / name, folder / name, error)) {
-            return false;
+        targets.emplace_back(name);
+    }
+    for (const std::string& name : targets) {
+        if (!failed && fs::exists(folder / name, failed)) {
+            present.push_back(name);
         }
     }
+    bool restored = true;
+    if (!failed && MoveAll(present, folder, previous, rename, restored)) {
+        if (MoveAll(targets, pending, folder, rename, restored)) {
+            fs::remove_all(pending, failed);
+            return true;
+        }
+        bool ignored = true;
+        restored = restored && MoveAll(present, previous, folder, rename, ignored);
+    }
+    if (!restored) {
+        // Nothing is deleted: the previous set stays where it was moved, for the teacher.
+        error = "impossibile sostituire i rapporti in " + Utf8FromPath(folder) +
+                "; quelli precedenti sono in " + Utf8FromPath(previous);
+        return false;
+    }
+    error = "impossibile sostituire i rapporti in " + Utf8FromPath(folder) +
+            " (un file è aperto in un altro programma?): sono rimasti quelli precedenti";
     fs::remove_all(pending, failed);
-    return true;
+    return false;
 }
 
 bool MayReplace(const fs::path& path, const std::string& onlyReplace, std::string& error) {

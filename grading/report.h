@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,17 @@ struct ReportOptions {
 // class is never graded for nothing; false with the reason in error.
 bool PrepareReportFolder(const std::filesystem::path& folder, std::string& error);
 
+// Moves a file or folder; false when it could not. Tests give one that fails on purpose.
+using RenameStep =
+    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // report.csv, report.json, report.xml, report.html and feedback/ in folder, all written aside
 // first and put in place only when every one was written: a failure leaves the previous set as it
 // was, never half of each. False with the reason in error.
 bool WriteReports(const std::filesystem::path& folder, const Suite& suite,
                   const std::vector<SubmissionResult>& results, const ReportOptions& options,
-                  std::string& error);
+                  std::string& error, const RenameStep& rename = RenameInPlace);
 
 // A file of ours written whole or not at all (a temporary file renamed). With onlyReplace set,
 // an existing file is replaced only when its first line is onlyReplace: a file of the teacher's

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -208,6 +211,53 @@ Graded CourseClass() {
     graded.results[1].tests[0].output = "x";
     graded.results[1].tests[0].outputDifference = LineDifference{1, "ciao", "x"};
     return graded;
+}
+
+// Every file under folder, by its path inside it, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().lexically_relative(folder).generic_string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+// Whichever rename fails (a report open in a spreadsheet), the folder holds one run's whole set:
+// the previous one, or nothing when there was none; the new one only when all went in.
+TEST(ReportTest, FailedRenameLeavesOneRunsSet) {
+    const Graded first = CourseClass();
+    Graded second = CourseClass();
+    second.results.push_back(second.results[0]);
+    second.results.back().name = "Terzo";
+    for (const bool previousRun : {false, true}) {
+        const std::filesystem::path folder = test::TestDir() / (previousRun ? "dopo" : "prima");
+        std::filesystem::remove_all(folder);
+        std::string error;
+        std::map<std::string, std::string> before;
+        if (previousRun) {
+            ASSERT_TRUE(WriteReports(folder, first.suite, first.results, {}, error)) << error;
+            before = FilesIn(folder);
+        }
+        for (int failing = 1;; ++failing) {
+            int renames = 0;
+            const RenameStep rename = [&](const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
+                return ++renames != failing && RenameInPlace(from, to);
+            };
+            if (WriteReports(folder, second.suite, second.results, {}, error, rename)) {
+                EXPECT_NE(FilesIn(folder), before);
+                EXPECT_EQ(FilesIn(folder).size(), 4 + 2 * second.results.size());
+                break;
+            }
+            EXPECT_EQ(FilesIn(folder), before) << "rename " << failing << " failed";
+            EXPECT_NE(error.find("rimasti quelli precedenti"), std::string::npos) << error;
+            ASSERT_LT(failing, 20);
+        }
+    }
 }
 
 TEST(ReportTest, CsvForItalianSpreadsheets) {
