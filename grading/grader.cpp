@@ -150,6 +150,55 @@ void DistinctNames(std::vector<SubmissionResult>& results,
     }
 }
 
+// A platform can hand one student in more than once: a file folder beside an online text one,
+// or a flat export's NAME.axx beside NAME.exx. One submission a number, its program chosen as a
+// folder's is: the one source, else the one image; two of the kind that counts are a problem.
+std::vector<SubmissionSource> OnePerStudent(const std::vector<std::string>& arguments) {
+    std::vector<SubmissionSource> sources;
+    std::map<std::string, std::size_t> byId;  // a number, the index of its submission
+    std::map<std::size_t, std::vector<SubmissionSource>> entries;
+    for (const std::string& argument : arguments) {
+        SubmissionSource found = FindSubmission(argument);
+        if (found.id.empty()) {
+            sources.push_back(std::move(found));
+            continue;
+        }
+        const auto [at, added] = byId.emplace(found.id, sources.size());
+        if (added) {
+            sources.push_back(found);
+        }
+        entries[at->second].push_back(std::move(found));
+    }
+    for (auto& [s, all] : entries) {
+        if (all.size() < 2) {
+            continue;
+        }
+        std::vector<const SubmissionSource*> programs[2];  // sources, images
+        for (const SubmissionSource& entry : all) {
+            if (!entry.program.empty()) {
+                programs[HasSourceExtension(entry.program) ? 0 : 1].push_back(&entry);
+            }
+        }
+        for (const std::vector<const SubmissionSource*>& kind : programs) {
+            if (kind.size() == 1) {
+                sources[s] = *kind.front();
+            } else if (kind.size() > 1) {
+                std::string names;
+                for (const SubmissionSource* entry : kind) {
+                    names += (names.empty() ? "" : ", ") + entry->program;
+                }
+                sources[s].program.clear();
+                sources[s].problem = "lo studente ha consegnato più programmi (" + names +
+                                     "): non si sa quale correggere";
+            }
+            if (!kind.empty()) {
+                break;
+            }
+        }
+    }
+    return sources;
+}
+
 }  // namespace
 
 const char* OutcomeKeyword(TestOutcome outcome) {
@@ -260,15 +309,14 @@ TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const S
 }
 
 std::vector<SubmissionResult> GradeClass(const Suite& suite,
-                                         const std::vector<std::string>& submissions,
+                                         const std::vector<std::string>& arguments,
                                          const GradeOptions& options) {
     const std::size_t testCount = suite.tests.size();
-    const std::size_t total = submissions.size() * testCount;
-    std::vector<SubmissionResult> results(submissions.size());
-    std::vector<SubmissionSource> sources;
-    for (std::size_t s = 0; s < submissions.size(); ++s) {
-        sources.push_back(FindSubmission(submissions[s]));
-        const SubmissionSource& source = sources.back();
+    const std::vector<SubmissionSource> sources = OnePerStudent(arguments);
+    const std::size_t total = sources.size() * testCount;
+    std::vector<SubmissionResult> results(sources.size());
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        const SubmissionSource& source = sources[s];
         results[s].program = source.program;
         results[s].problem = source.problem;
         results[s].id = source.id;
@@ -283,8 +331,8 @@ std::vector<SubmissionResult> GradeClass(const Suite& suite,
         std::unique_ptr<const MachineState> state;
         std::atomic<std::size_t> testsLeft{0};
     };
-    const auto slots = std::make_unique<Slot[]>(submissions.size());
-    for (std::size_t s = 0; s < submissions.size(); ++s) {
+    const auto slots = std::make_unique<Slot[]>(sources.size());
+    for (std::size_t s = 0; s < sources.size(); ++s) {
         slots[s].testsLeft = testCount;
     }
 

@@ -79,7 +79,8 @@ struct GradeOptions {
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
-// Every test of suite on every submission (arguments as FindSubmission takes them). Each program
+// Every test of suite on every submission (arguments as FindSubmission takes them). Arguments
+// with the same platform number are one submission, in the place of the first. Each program
 // is loaded once; tests run on the threads as they come, and the results are in the order of the
 // arguments and of the suite, whatever the number of threads. Two submissions of the same name
 // are named by as much of their paths as tells them apart ("a/esercizio4", "b/esercizio4").

@@ -193,18 +193,31 @@ TEST(GraderTest, NamesTellSubmissionsApart) {
             .parent_path()
             .string(),
         file("Nicolò De Luca_19_assignsubmission_file_es4.axx"),
+        // One student's entries are one submission: the source wins over an online text and an
+        // image; two sources are a problem.
+        std::filesystem::path(file("Mario Rossi_17_assignsubmission_onlinetext_/onlinetext.html"))
+            .parent_path()
+            .string(),
+        file("Nicolò De Luca_19_assignsubmission_file_es4.exx"),
+        file("Anna_20_assignsubmission_file_a.axx"),
+        file("Anna_20_assignsubmission_file_b.axx"),
     };
     const std::vector<SubmissionResult> results = GradeClass(suite, arguments, {});
     const std::pair<const char*, const char*> expected[] = {
         {"a/esercizio4", ""},   {"b/esercizio4", ""},  {"c/x/esercizio4", ""},
         {"d/x/esercizio4", ""}, {"rossi", ""},         {"rossi (2)", ""},
         {"Mario Rossi", "17"},  {"Mario Rossi", "18"}, {"Nicolò De Luca", "19"},
+        {"Anna", "20"},
     };
     ASSERT_EQ(results.size(), std::size(expected));
     for (std::size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(results[i].name, expected[i].first);
         EXPECT_EQ(results[i].id, expected[i].second) << expected[i].first;
     }
+    EXPECT_EQ(results[6].points, 1);
+    EXPECT_TRUE(results[8].program.ends_with(".axx")) << results[8].program;
+    EXPECT_EQ(results[8].points, 1);
+    EXPECT_NE(results[9].problem.find("più programmi"), std::string::npos) << results[9].problem;
 }
 
 TEST(SubmissionTest, PlatformNames) {

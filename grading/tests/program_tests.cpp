@@ -182,6 +182,8 @@ const std::pair<std::string, std::string> kMoodleFiles[] = {
     {"Luca Verdi_102_assignsubmission_file_/esercizio3.axx", "consegne/verdi/esercizio3.axx"},
     {"Luca Verdi_102_assignsubmission_file_/relazione.pdf", ""},
     {"Mario Rossi_103_assignsubmission_file_/es.axx", "consegne/bianchi/esercizio3.axx"},
+    // The same student's online text: no second row.
+    {"Mario Rossi_103_assignsubmission_onlinetext_/onlinetext.html", ""},
     {"Mario Rossi_104_assignsubmission_file_/nota.txt", ""},
     // An old zip's Latin-1 name, not marked UTF-8.
     {"coss\xF9_105_assignsubmission_file_/es.axx", "consegne/rossi/esercizio3.axx"},
@@ -237,6 +239,8 @@ TEST(ProgramTest, MoodleExport) {
     EXPECT_NE(json.find("\"program\": \"" + zip + "/Anna Bianchi_101_"), std::string::npos);
     EXPECT_EQ(json.find("tarvix-grade-"), std::string::npos);
     EXPECT_NE(FileText(grades).find("\r\nPartecipante 103,Mario Rossi,23.33\r\n"),
+              std::string::npos);
+    EXPECT_EQ(FileText(grades).find("Partecipante 103", FileText(grades).find("103,") + 1),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(ReportFolder() + "/feedback/Mario Rossi_104.html"));
 
