@@ -34,13 +34,11 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
                       });
 }
 
-void ReplacePrefix(std::string& text, const std::string& from, const std::string& to) {
-    if (text.starts_with(from)) {
-        text = to + text.substr(from.size());
-    }
-    for (std::size_t at = text.find("\n" + from); at != std::string::npos;
-         at = text.find("\n" + from, at + 1)) {
-        text.replace(at + 1, from.size(), to);
+// Everywhere, not only at line starts: a loader's message names the path mid-line.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
     }
 }
 
@@ -185,10 +183,23 @@ bool ClassArchives::Expand(const std::vector<std::string>& arguments,
 void ClassArchives::ShowArchivePaths(std::vector<SubmissionResult>& results) const {
     for (SubmissionResult& result : results) {
         for (const auto& [folder, archive] : m_unpacked) {
-            ReplacePrefix(result.program, folder, archive);
-            ReplacePrefix(result.problem, folder, archive);
+            ReplaceAll(result.program, folder, archive);
+            ReplaceAll(result.problem, folder, archive);
         }
     }
+}
+
+std::vector<std::string> ClassArchives::ShownPaths(
+    const std::vector<std::string>& submissions) const {
+    std::vector<std::string> shown = submissions;
+    for (std::string& path : shown) {
+        for (const auto& [folder, archive] : m_unpacked) {
+            if (path.starts_with(folder + "/")) {
+                path = archive + path.substr(folder.size());
+            }
+        }
+    }
+    return shown;
 }
 
 }  // namespace tarvix

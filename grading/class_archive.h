@@ -24,6 +24,9 @@ public:
     // Paths in the results as the teacher knows them: "classe.zip/Nome_1_.../es.axx" instead of
     // the unpacked copy's.
     void ShowArchivePaths(std::vector<SubmissionResult>& results) const;
+    // The expanded submissions as the reports name them, "turnoA.zip/es.axx", which do not
+    // change from run to run as the unpacked copy's folder does.
+    std::vector<std::string> ShownPaths(const std::vector<std::string>& submissions) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> m_unpacked;  // our folder, the archive

@@ -153,12 +153,14 @@ void DistinctNames(std::vector<SubmissionResult>& results,
 // A platform can hand one student in more than once: a file folder beside an online text one,
 // or a flat export's NAME.axx beside NAME.exx. One submission a number, its program chosen as a
 // folder's is: the one source, else the one image; two of the kind that counts are a problem.
-std::vector<SubmissionSource> OnePerStudent(const std::vector<std::string>& arguments) {
+std::vector<SubmissionSource> OnePerStudent(const std::vector<std::string>& arguments,
+                                            const std::vector<std::string>& shownAs) {
     std::vector<SubmissionSource> sources;
     std::map<std::string, std::size_t> byId;  // a number, the index of its submission
     std::map<std::size_t, std::vector<SubmissionSource>> entries;
-    for (const std::string& argument : arguments) {
-        SubmissionSource found = FindSubmission(argument);
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        SubmissionSource found =
+            FindSubmission(arguments[a], a < shownAs.size() ? shownAs[a] : std::string());
         if (found.id.empty()) {
             sources.push_back(std::move(found));
             continue;
@@ -312,7 +314,7 @@ std::vector<SubmissionResult> GradeClass(const Suite& suite,
                                          const std::vector<std::string>& arguments,
                                          const GradeOptions& options) {
     const std::size_t testCount = suite.tests.size();
-    const std::vector<SubmissionSource> sources = OnePerStudent(arguments);
+    const std::vector<SubmissionSource> sources = OnePerStudent(arguments, options.shownAs);
     const std::size_t total = sources.size() * testCount;
     std::vector<SubmissionResult> results(sources.size());
     for (std::size_t s = 0; s < sources.size(); ++s) {

@@ -77,6 +77,9 @@ struct GradeOptions {
     unsigned threads = 0;  // 0: as many as the machine has cores
     // Called after each test, from whichever thread ran it, never two calls at once.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // For each argument, the path its name comes from when not its own (an archive's unpacked
+    // copy); empty: every argument's own.
+    std::vector<std::string> shownAs;
 };
 
 // Every test of suite on every submission (arguments as FindSubmission takes them). Arguments

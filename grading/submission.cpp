@@ -102,14 +102,15 @@ bool ReadPlatformName(std::string folder, std::string& name, std::string& id) {
     return true;
 }
 
-SubmissionSource FindSubmission(const std::string& argument) {
+SubmissionSource FindSubmission(const std::string& argument, const std::string& shown) {
     const fs::path path = PathFromUtf8(argument);
+    const fs::path named = shown.empty() ? path : PathFromUtf8(shown);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     SubmissionSource found;
     if (fs::is_directory(status)) {
         // "rossi/" and "." have no file name of their own.
-        fs::path whole = fs::absolute(path, error).lexically_normal();
+        fs::path whole = fs::absolute(named, error).lexically_normal();
         if (whole.filename().empty()) {
             whole = whole.parent_path();
         }
@@ -118,8 +119,8 @@ SubmissionSource FindSubmission(const std::string& argument) {
         ReadPlatformName(found.name, found.name, found.id);
         return FromFolder(argument, std::move(found));
     }
-    found.name = Utf8FromPath(path.stem());
-    found.folders = Folders(path);
+    found.name = Utf8FromPath(named.stem());
+    found.folders = Folders(named);
     ReadPlatformName(found.name, found.name, found.id);
     if (!fs::exists(status)) {
         found.problem = "il file o la cartella non esiste";

@@ -21,6 +21,8 @@ bool ReadPlatformName(std::string folder, std::string& name, std::string& id);
 
 // A folder's source wins over images beside it (the window leaves NAME.exx next to NAME.axx);
 // without a source, its one image. None, or two of the kind that counts, is a problem.
-SubmissionSource FindSubmission(const std::string& argument);
+// The name and folders come from shown when it is given: the path the teacher knows, not the
+// unpacked copy's.
+SubmissionSource FindSubmission(const std::string& argument, const std::string& shown = "");
 
 }  // namespace tarvix

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "grading/arguments.h"
 #include "grading/class_archive.h"
+#include "grading/grader.h"
 #include "grading/report_text.h"
 #include "grading/tests/grade_test_support.h"
 #include "image/image_loader.h"
@@ -261,6 +262,41 @@ TEST(ProgramTest, MoodleExport) {
     EXPECT_EQ(
         unpackedCsv.substr(unpackedCsv.find("Anna")),
         zippedCsv.substr(zippedCsv.find("Anna"), unpackedCsv.size() - unpackedCsv.find("Anna")));
+}
+
+// Programs at the top of two zips are named by the zip, not by the folder they are unpacked into,
+// which changes from run to run; a message naming the unpacked file mid-line names the zip's.
+TEST(ProgramTest, ZipProgramsNamedByTheirZip) {
+    const Suite suite = test::SuiteOf("[[test]]\nname = \"t\"\noutput = \"\"\n");
+    std::vector<std::string> zips;
+    for (const char* name : {"turnoA.zip", "turnoB.zip"}) {
+        zips.push_back((test::TestDir() / name).string());
+        std::filesystem::remove(zips.back());
+        int error = 0;
+        zip_t* zip = zip_open(zips.back().c_str(), ZIP_CREATE, &error);
+        ASSERT_NE(zip, nullptr);
+        static const char kSource[] = "HALT\n";
+        zip_source_t* source = zip_source_buffer(zip, kSource, sizeof kSource - 1, 0);
+        ASSERT_GE(zip_file_add(zip, "es.axx", source, ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(zip), 0);
+    }
+    for (int run = 0; run < 2; ++run) {
+        ClassArchives archives;
+        std::vector<std::string> submissions;
+        std::string why;
+        ASSERT_TRUE(archives.Expand(zips, submissions, why)) << why;
+        GradeOptions options;
+        options.shownAs = archives.ShownPaths(submissions);
+        std::vector<SubmissionResult> results = GradeClass(suite, submissions, options);
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].name, "turnoA.zip/es");
+        EXPECT_EQ(results[1].name, "turnoB.zip/es");
+        EXPECT_EQ(results[0].points, 1);
+        results[0].problem = "Impossibile aprire " + submissions[0] + ": permesso negato";
+        archives.ShowArchivePaths(results);
+        EXPECT_EQ(results[0].problem, "Impossibile aprire " + zips[0] + "/es.axx: permesso negato");
+        EXPECT_EQ(results[1].program, zips[1] + "/es.axx");
+    }
 }
 
 // An archive whose names would climb out of the folder it is unpacked into is refused whole.

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
 
     GradeOptions options;
     options.threads = arguments->threads;
+    options.shownAs = archives.ShownPaths(submissions);
     ProgressBar bar;
     if (isatty(fileno(stderr))) {
         options.progress = [&bar](std::size_t done, std::size_t total) { bar.Show(done, total); };
