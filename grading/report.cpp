@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 // The set is written here first, inside the report folder so that renaming it into place never
 // crosses file systems.
 constexpr char kPending[] = ".tarvix-in-scrittura";
+// In every feedback folder we write: one without it is the teacher's, and is never replaced.
+constexpr char kFeedbackMark[] = ".tarvix-grade";
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -72,6 +74,13 @@ bool PrepareReportFolder(const fs::path& folder, std::string& error) {
         error = "impossibile creare la cartella " + Utf8FromPath(folder);
         return false;
     }
+    const fs::path feedback = folder / "feedback";
+    if (fs::exists(feedback, failed) && !fs::exists(feedback / kFeedbackMark, failed)) {
+        error = Utf8FromPath(feedback) +
+                " esiste già e non è una cartella scritta da tarvix-grade: scegliete un'altra "
+                "cartella dei rapporti con -o o spostatela";
+        return false;
+    }
     const fs::path probe = folder / kPending;
     fs::remove_all(probe, failed);
     if (!fs::create_directory(probe, failed) || !WriteFile(probe / "prova", "", error)) {
@@ -101,6 +110,10 @@ bool WriteReports(const fs::path& folder, const Suite& suite,
     for (const auto& [name, text] : reports) {
         written = written && WriteFile(pending / name, text, error);
     }
+    written = written && WriteFile(pending / "feedback" / kFeedbackMark,
+                                   "Cartella scritta da tarvix-grade: la prossima correzione la "
+                                   "sostituisce.\n",
+                                   error);
     const std::vector<std::string> names = FeedbackNames(results);
     for (std::size_t s = 0; written && s < results.size(); ++s) {
         const fs::path base = pending / "feedback" / PathFromUtf8(names[s]);

@@ -110,6 +110,20 @@ TEST(ProgramTest, MissingSubmissionStopsBeforeGrading) {
     EXPECT_FALSE(std::filesystem::exists(ReportFolder()));
 }
 
+// A feedback folder tarvix-grade did not write is the teacher's: refused before grading, kept.
+TEST(ProgramTest, ForeignFeedbackFolderIsKept) {
+    const std::string folder = ReportFolder();
+    std::filesystem::remove_all(folder);
+    test::TestFile("example-report/feedback/nota.pdf", "%PDF");
+    const Outcome outcome = RunGrade("esercitazione.toml consegne/rossi -o \"" + folder + "\"");
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(Errors().find("non è una cartella scritta da tarvix-grade"), std::string::npos)
+        << Errors();
+    EXPECT_EQ(FileText(folder + "/feedback/nota.pdf"), "%PDF");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/report.csv"));
+}
+
 // Reports that cannot be put in place: the points are still on standard output, and the
 // previous set is left whole, never mixed with the new one.
 TEST(ProgramTest, ReportsNotWrittenLoseNothing) {
@@ -147,6 +161,7 @@ TEST(ProgramTest, DashNamesAfterTheSuite) {
 TEST(ProgramTest, PublicSuiteAndGradesFile) {
     const std::filesystem::path dir = test::TestDir();
     std::filesystem::remove_all(dir / "public.toml");
+    std::filesystem::remove_all(ReportFolder());
     test::TestFile("voti-docente.csv", "i miei voti\n");
     const std::string suite = "\"" + (dir / "suite.toml").string() + "\"";
     test::TestFile("suite.toml",
@@ -214,6 +229,7 @@ TEST(ProgramTest, MoodleExport) {
     const std::filesystem::path dir = test::TestDir();
     const std::string zip = MoodleZip();
     std::filesystem::remove_all(dir / "export");
+    std::filesystem::remove_all(ReportFolder());
     for (const auto& [name, example] : kMoodleFiles) {
         if (!name.starts_with("coss")) {
             test::TestFile("export/" + name, example.empty() ? "%PDF" : Example(example));

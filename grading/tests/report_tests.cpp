@@ -250,7 +250,7 @@ TEST(ReportTest, FailedRenameLeavesOneRunsSet) {
             };
             if (WriteReports(folder, second.suite, second.results, {}, error, rename)) {
                 EXPECT_NE(FilesIn(folder), before);
-                EXPECT_EQ(FilesIn(folder).size(), 4 + 2 * second.results.size());
+                EXPECT_EQ(FilesIn(folder).size(), 5 + 2 * second.results.size());
                 break;
             }
             EXPECT_EQ(FilesIn(folder), before) << "rename " << failing << " failed";
