@@ -1,6 +1,10 @@
 #include "grading/arguments.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "cli/command_line.h"
+#include "core/text.h"
 
 namespace tarvix {
 
@@ -123,6 +127,28 @@ std::vector<std::string> MarkDashNames(const std::vector<std::string>& args) {
     return marked;
 }
 
+// "-ornella.axx" reads as -o with "rnella.axx": when a file of that whole name exists, a glob
+// most likely gave it, and guessing would drop a student or grade into the wrong folder.
+bool AmbiguousJoined(const std::vector<std::string>& args, std::string& error) {
+    bool value = false;
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            return false;
+        }
+        const bool joined = arg.size() > 2 && (arg.starts_with("-o") || arg.starts_with("-j"));
+        std::error_code failed;
+        if (!value && joined && std::filesystem::exists(PathFromUtf8(arg), failed)) {
+            error = "'" + arg + "' può essere l'opzione " + arg.substr(0, 2) + " con il valore '" +
+                    arg.substr(2) + "' oppure il file " + arg +
+                    ": per il file scrivete -- prima delle consegne (tarvix-grade SUITE -- " + arg +
+                    ")";
+            return true;
+        }
+        value = !value && TakesValue(arg);
+    }
+    return false;
+}
+
 bool ParseSeparator(const std::string& text, char& separator) {
     if (text == "," || text == ";") {
         separator = text[0];
@@ -146,6 +172,10 @@ std::optional<GradeArguments> ParseGradeArguments(const std::vector<std::string>
     app.add_option("--grades-csv", parsed.gradesCsv)->take_last();
     app.add_flag("--public", parsed.publicSuite);
     app.add_option("FILE", files);
+    if (AmbiguousJoined(args, error)) {
+        end = CommandLineEnd::Wrong;
+        return std::nullopt;
+    }
     end = ReadCommandLine(app, MarkDashNames(args), error);
     if (end != CommandLineEnd::Read) {
         return std::nullopt;

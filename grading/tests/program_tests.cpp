@@ -351,6 +351,9 @@ TEST(GradeArgumentsTest, Table) {
     constexpr CommandLineEnd kRead = CommandLineEnd::Read;
     constexpr CommandLineEnd kWrong = CommandLineEnd::Wrong;
     const std::string threads = "numero di prove insieme non valido: ";
+    // A student's file that reads as -o joined to its value, in the folder the tests run in.
+    const std::string ornella = "-ornella.axx";
+    std::ofstream(ornella) << "HALT\n";
     const Case cases[] = {
         {{"s.toml", "a", "b"}, kRead, "tarvix-report", 0, {"a", "b"}},
         {{"-j2", "s.toml", "a"}, kRead, "tarvix-report", 2, {"a"}},
@@ -379,6 +382,16 @@ TEST(GradeArgumentsTest, Table) {
         {{"s.toml", "-o", "-R", "-Rossi"}, kRead, "-R", 0, {"-Rossi"}},
         {{"-Rossi", "s.toml", "a"}, kWrong, "opzione sconosciuta -Rossi", 0, {}},
         {{"s.toml", "-x"}, kWrong, "opzione sconosciuta -x", 0, {}},
+        {{"s.toml", "a", ornella},
+         kWrong,
+         "'" + ornella + "' può essere l'opzione -o con il valore '" + ornella.substr(2) +
+             "' oppure il file " + ornella +
+             ": per il file scrivete -- prima delle consegne (tarvix-grade SUITE -- " + ornella +
+             ")",
+         0,
+         {}},
+        {{"s.toml", "--", ornella}, kRead, "tarvix-report", 0, {ornella}},
+        {{"s.toml", "a", "-o", ornella}, kRead, ornella, 0, {"a"}},  // a value, as asked
         {{"s.toml", "a", "--csv-separator", "|"},
          kWrong,
          "separatore non valido: '|' (si può usare , oppure ;)",
@@ -401,6 +414,7 @@ TEST(GradeArgumentsTest, Table) {
             EXPECT_EQ(error, c.folderOrError) << line;
         }
     }
+    std::filesystem::remove(ornella);
 }
 
 }  // namespace
