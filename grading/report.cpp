@@ -177,6 +177,12 @@ bool WriteReports(const fs::path& folder, const Suite& suite,
 
 bool MayReplace(const fs::path& path, const std::string& onlyReplace, std::string& error) {
     std::error_code failed;
+    // Its folder is not made: a mistyped one is told before a class is graded for nothing.
+    const fs::path parent = path.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, failed)) {
+        error = "la cartella " + Utf8FromPath(parent) + " di " + Utf8FromPath(path) + " non esiste";
+        return false;
+    }
     if (!fs::exists(path, failed)) {
         return true;
     }

@@ -71,7 +71,8 @@ bool WriteReports(const std::filesystem::path& folder, const Suite& suite,
 // given by mistake is refused.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text,
                     const std::string& onlyReplace, std::string& error);
-// Whether WriteWholeFile would refuse path: false with the reason in error.
+// Whether WriteWholeFile would refuse path (also when its folder is missing): false with the
+// reason in error.
 bool MayReplace(const std::filesystem::path& path, const std::string& onlyReplace,
                 std::string& error);
 

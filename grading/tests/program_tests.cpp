@@ -189,6 +189,13 @@ TEST(ProgramTest, PublicSuiteAndGradesFile) {
                   .status,
               3);
     EXPECT_EQ(FileText(teachers), "i miei voti\n");
+    // A grades file in a folder that is not there is told before grading, not after.
+    const Outcome missing =
+        RunGrade(suite + " consegne/rossi --grades-csv \"" + (dir / "manca" / "voti.csv").string() +
+                 "\" -o \"" + ReportFolder() + "\"");
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(Errors().find("manca"), std::string::npos) << Errors();
 }
 
 #ifdef TARVIX_HAVE_LIBZIP
