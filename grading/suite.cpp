@@ -233,6 +233,9 @@ public:
                 return Fail(value.source(), name,
                             "deve essere un elenco di byte, per esempio [0x41, 0x42]");
             }
+            if (array->empty()) {
+                return Fail(value.source(), name, "l'elenco è vuoto: scrivete almeno un byte");
+            }
             MemoryBlock block{static_cast<std::uint16_t>(*address), {}};
             for (std::size_t i = 0; i < array->size(); ++i) {
                 std::int64_t byte = 0;
@@ -361,6 +364,13 @@ public:
             return Fail(table.source(), prefix + "output",
                         "la prova non controlla niente: servono output, expect_registers, "
                         "expect_memory o expect_flags");
+        }
+        // Blanks and line ends alone are found in any output.
+        if (test.output && test.compare.mode == CompareMode::Contains &&
+            test.output->find_first_not_of(" \t\r\n") == std::string::npos) {
+            return Fail(table.get("output")->source(), prefix + "output",
+                        "con compare = \"contains\" un testo vuoto si trova in qualunque uscita: "
+                        "non controlla niente");
         }
         return true;
     }

@@ -205,6 +205,11 @@ TEST(SuiteTest, ErrorsNameLineAndField) {
          "test[1].output"},
         {"compare = \"regex\"\n[[test]]\nname = \"a\"\noutput = \"(a)\\\\1\"\n", 4,
          "test[1].output"},  // a back-reference would need the backtracking matcher
+        // Nor do an empty byte list and an empty text to look for.
+        {"[[test]]\nname = \"a\"\nexpect_memory = { \"2000\" = [] }\n", 3,
+         "test[1].expect_memory.2000"},
+        {"[[test]]\nname = \"a\"\ncompare = \"contains\"\noutput = \" \\n\"\n", 4,
+         "test[1].output"},
         {"[[test]]\nname = \"a\"\noutput = \"\"\nignore_case = 1\n", 4, "test[1].ignore_case"},
         {"[[test]]\nname = \"a\"\noutput = \"\"\nhidden = \"sì\"\n", 4, "test[1].hidden"},
         {"[[test]]\nname = \"a\"\nexpect_flags = { X = 1 }\n", 3, "test[1].expect_flags.X"},
