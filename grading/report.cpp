@@ -82,6 +82,11 @@ bool PrepareReportFolder(const fs::path& folder, std::string& error) {
         return false;
     }
     const fs::path probe = folder / kPending;
+    if (fs::exists(probe / "precedente", failed)) {
+        error = "una scrittura interrotta ha lasciato i rapporti precedenti in " +
+                Utf8FromPath(probe / "precedente") + ": spostateli prima di correggere";
+        return false;
+    }
     fs::remove_all(probe, failed);
     if (!fs::create_directory(probe, failed) || !WriteFile(probe / "prova", "", error)) {
         fs::remove_all(probe, failed);

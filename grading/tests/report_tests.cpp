@@ -258,6 +258,20 @@ TEST(ReportTest, FailedRenameLeavesOneRunsSet) {
             ASSERT_LT(failing, 20);
         }
     }
+    // When even putting the previous set back fails, it is kept aside, and never deleted by
+    // the next run.
+    const std::filesystem::path folder = test::TestDir() / "dopo";
+    std::string error;
+    const RenameStep stuck = [renames = 0](const std::filesystem::path& from,
+                                           const std::filesystem::path& to) mutable {
+        return ++renames < 3 && RenameInPlace(from, to);
+    };
+    EXPECT_FALSE(WriteReports(folder, first.suite, first.results, {}, error, stuck));
+    EXPECT_NE(error.find("quelli precedenti sono in"), std::string::npos) << error;
+    const std::map<std::string, std::string> kept = FilesIn(folder);
+    EXPECT_FALSE(WriteReports(folder, first.suite, first.results, {}, error));
+    EXPECT_NE(error.find("spostateli"), std::string::npos) << error;
+    EXPECT_EQ(FilesIn(folder), kept);
 }
 
 TEST(ReportTest, CsvForItalianSpreadsheets) {
