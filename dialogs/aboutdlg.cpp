@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "resources/glyphs.h"
+#include "resources/theme.h"
 
 namespace tarvix {
 
@@ -48,10 +49,19 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int wra
 }  // namespace
 
 TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    QPalette blue = palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(blue);
+    ShowInThemeBlue();
     setCursor(Qt::PointingHandCursor);
+}
+
+void TLinkLabel::ShowInThemeBlue() {
+    QPalette blue = palette();
+    blue.setColor(QPalette::WindowText, QColor(CurrentTheme().blue));
+    setPalette(blue);
+}
+
+void TLinkLabel::showEvent(QShowEvent* event) {
+    ShowInThemeBlue();  // the theme may have changed since the label was made
+    QLabel::showEvent(event);
 }
 
 void TLinkLabel::mousePressEvent(QMouseEvent* event) {

@@ -25,6 +25,10 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowInThemeBlue();
 };
 
 // The credits with three links. It also lends ShellOpen to the main window's help button.

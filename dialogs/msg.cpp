@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "resources/glyphs.h"
+#include "resources/theme.h"
 
 namespace tarvix {
 
@@ -135,9 +136,6 @@ void TDlgMsg::CreateWidgets() {
     QFont bold = DesignFont();
     bold.setBold(true);
     LaMsg->setFont(bold);
-    QPalette red = LaMsg->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    LaMsg->setPalette(red);
     // The message scrolls inside the dialog when it is taller than the screen allows, so that the
     // buttons always stay in view.
     m_textArea = new QScrollArea(this);
@@ -174,6 +172,10 @@ int TDlgMsg::Show(int iconIndex, bool okOnly, const QString& headline, const QSt
 }
 
 void TDlgMsg::FormShow() {
+    // In the theme's red: the theme may have changed since the dialog was made.
+    QPalette red = LaMsg->palette();
+    red.setColor(QPalette::WindowText, QColor(CurrentTheme().red));
+    LaMsg->setPalette(red);
     if (IconIndex >= 0 && IconIndex < ImageList1.size()) {
         Image1->setPixmap(ImageList1.at(IconIndex));
     } else {

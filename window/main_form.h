@@ -196,6 +196,8 @@ private:
     void ApplyTheme();
     // The application's palette and style as the system gave them.
     void RestoreSystemTheme();
+    // The application's palette changed: followed when it came from the system.
+    void SystemPaletteChanged();
 
     // The zoom.
     void ApplyZoom();
@@ -328,6 +330,8 @@ private:
     bool m_themeApplied = false;
     // What the system gave before any theme of the window's own.
     QPalette m_systemPalette;
+    // The palette the window last gave the application.
+    QPalette m_appliedPalette;
     QString m_systemStyle;
 };
 

@@ -284,8 +284,7 @@ void TMainForm::EditValue(MachineSession::EditTarget target) {
     if (!value) {
         ReportError(QStringLiteral("\"%1\" non è un valore per %2: scrivere da 1 a %3 cifre "
                                    "esadecimali (0-9, A-F).")
-                        .arg(*answer, what)
-                        .arg(target.Digits()));
+                        .arg(*answer, what, QString::number(target.Digits())));
         return;
     }
     m_session.Edit(target, *value);

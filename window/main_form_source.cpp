@@ -335,6 +335,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        SystemPaletteChanged();
+    }
     // Back from another program, which may have changed the source: after the activation, and
     // not while a dialog of this window is being answered.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {

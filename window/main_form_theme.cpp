@@ -95,11 +95,13 @@ void TMainForm::ApplyTheme() {
     SetDarkTheme(dark);
     if (dark == systemDark) {
         RestoreSystemTheme();
+        m_appliedPalette = m_systemPalette;
     } else {
         // A palette against the system's: Fusion draws every control from the palette, where a
         // native style would keep some of them in the system's colours.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+        m_appliedPalette = dark ? DarkPalette() : QApplication::style()->standardPalette();
+        QApplication::setPalette(m_appliedPalette);
     }
     if (dark != wasDark || !m_themeApplied) {
         m_themeApplied = true;
@@ -115,6 +117,17 @@ void TMainForm::ApplyTheme() {
         Variabili->SetColours(QColor(), QColor(CurrentTheme().red));
         LBMemo->viewport()->update();
     }
+}
+
+void TMainForm::SystemPaletteChanged() {
+    // Only a palette this window did not set is the system's: light or dark switched while the
+    // program runs.
+    if (Tema1 == nullptr || QApplication::palette() == m_appliedPalette) {
+        return;
+    }
+    m_systemPalette = QApplication::palette();
+    m_systemStyle = QApplication::style()->name();
+    ApplyTheme();
 }
 
 void TMainForm::RestoreSystemTheme() {

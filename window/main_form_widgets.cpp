@@ -334,7 +334,7 @@ void TMainForm::ConnectWidgets() {
         if (isMaximized() || isFullScreen() || DockVariabili->isFloating()) {
             return;
         }
-        if (shown) {
+        if (shown && m_variablesWidth == 0) {
             m_variablesWidth = DockVariabili->sizeHint().width();
             resize(width() + m_variablesWidth, height());
         } else if (m_variablesWidth > 0) {

@@ -20,6 +20,7 @@
 #include "image/listing_delegate.h"
 #include "resources/fonts.h"
 #include "resources/glyphs.h"
+#include "window/label_values_view.h"
 #include "window/main_form.h"
 #include "window/zoom.h"
 
@@ -126,6 +127,7 @@ void TMainForm::ApplyZoom() {
         m_zoom == kUnzoomed ? 0 : m_rightScroll->verticalScrollBar()->sizeHint().width();
     m_rightScroll->setFixedWidth(Zoomed(RegisterPanel::kWidth) + scrollBar);
     Panel->SetScale(scale);
+    Variabili->SetScale(scale);
     for (QLabel* label : m_bufferLabels) {
         label->setFont(FixedFont(16, scale));
     }

@@ -127,6 +127,11 @@ private slots:
                          entry.value().toString());
             }
         }
+        const QJsonObject setting = table["themes"]["setting"].toObject();
+        QCOMPARE(f.Tema1->title(), setting["Tema1"].toString());
+        for (QAction* action : f.Tema1->actions()) {
+            QCOMPARE(action->text(), setting[action->objectName()].toString());
+        }
         const QJsonObject values = table["valuesList"].toObject();
         QCOMPARE(f.DockVariabili->windowTitle(), values["title"].toString());
         const QJsonArray columns = values["columns"].toArray();

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -399,12 +401,29 @@ private slots:
         QCOMPARE(p->state.Memory[0], 0x7F);
         QCOMPARE(f.Variabili->item(0, 2)->text(), QStringLiteral("7F"));
         QCOMPARE(f.Variabili->item(0, 2)->foreground().color(), QColor(255, 0, 0));
+        // The texts are the table's, filled in one pass: a '%' typed stays as typed.
+        QFile file(QStringLiteral(TARVIX_TEXTS_JSON));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject messages =
+            QJsonDocument::fromJson(file.readAll()).object()["messages"].toObject();
+        QString asked;
+        QString reported;
         {
-            DialogScript script({type("G1"), DialogScript::Answer(QMessageBox::Ok)});
+            DialogScript script({[&asked, type](QWidget* modal) {
+                                     asked = static_cast<TValueInput*>(modal)->Label1->text();
+                                     type("%1")(modal);
+                                 },
+                                 [&reported](QWidget* modal) {
+                                     reported = static_cast<QMessageBox*>(modal)->text();
+                                     static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
+                                 }});
             doubleClick(f.Panel, r3->geometry().center());
             QVERIFY(script.Finished());
-            QCOMPARE(script.Log().size(), 2);
         }
+        QCOMPARE(asked, messages["valueLabel"].toString().arg("R3"));
+        QVERIFY2(reported.contains(
+                     messages["badValue"].toString().replace("%1", "%4").arg("R3", "4", "%1")),
+                 qPrintable(reported));
         QCOMPARE(p->state.R[3], 0xFFFF);
 
         // A step writes CONTO: the list marks it; step back undoes the step, then each edit.

@@ -157,6 +157,33 @@ private slots:
         }
     }
 
+    // The system switching between light and dark while the program runs is followed; the
+    // dialogs shown afterwards use the theme's colours, readable on its window.
+    void aSwitchOfTheSystemIsFollowed() {
+        const QPalette light = QApplication::palette();
+        auto p = std::make_unique<Program>();
+        TMainForm& f = p->form;
+        QApplication::setPalette(QPalette(QColor(0x40, 0x40, 0x40), QColor(0x30, 0x30, 0x30)));
+        QApplication::processEvents();
+        QVERIFY(DarkThemeOn());
+        QCOMPARE(ShownColour(f, "Label85"), QColor(kDarkTheme.blue));
+        QCOMPARE(SourceHighlighter::Format(SourceTokenKind::Label).foreground().color(),
+                 QColor(kDarkTheme.tokens[5]));
+        bool readable = false;
+        AnswerNextModal<TDlgMsg>([&readable](TDlgMsg* dialog) {
+            const QPalette& colours = dialog->LaMsg->palette();
+            readable = ContrastRatio(colours.color(QPalette::WindowText).rgb() & 0xFFFFFF,
+                                     colours.color(QPalette::Window).rgb() & 0xFFFFFF) >= 4.5;
+            dialog->done(1);
+        });
+        p->dlgMsg.Show(1, true, QStringLiteral("ERRORE!!!"), QStringLiteral("Errore"));
+        QVERIFY(readable);
+        QApplication::setPalette(light);
+        QApplication::processEvents();
+        QVERIFY(!DarkThemeOn());
+        QCOMPARE(ShownColour(f, "Label85"), QColor(0, 0, 255));
+    }
+
     // A system in a dark palette: the window is dark without being asked, "Chiaro" makes it light.
     void aDarkSystemMakesTheWindowDark() {
         const QPalette light = QApplication::palette();

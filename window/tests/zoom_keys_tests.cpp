@@ -15,6 +15,7 @@
 
 #include "display/register_panel.h"
 #include "resources/fonts.h"
+#include "window/label_values_view.h"
 #include "window/tests/window_fixture.h"
 #include "window/zoom.h"
 
@@ -107,6 +108,7 @@ private slots:
             QCOMPARE(f.Memo->font().pixelSize(), FixedFont(13, scale).pixelSize());
             QCOMPARE(f.Memo1->font().pixelSize(), FixedFont(13, scale).pixelSize());
             QCOMPARE(f.LBMemo->font().pixelSize(), FixedFont(16, scale).pixelSize());
+            QCOMPARE(f.Variabili->font().pixelSize(), FixedFont(16, scale).pixelSize());
             QCOMPARE(f.Panel->width(), qRound(RegisterPanel::kWidth * scale));
             QCOMPARE(f.ToolBar1->iconSize(), QSize(qRound(16 * scale), qRound(16 * scale)));
             QVERIFY(f.font().pointSizeF() > QApplication::font().pointSizeF() ||
