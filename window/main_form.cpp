@@ -50,6 +50,9 @@ TMainForm::TMainForm(MachineSession& session, Dialogs dialogs, QWidget* parent)
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    // The dock hides while the children go, after this window has stopped being one.
+    Variabili1->disconnect(this);
+    DockVariabili->disconnect(this);
     RestoreSystemTheme();
 }
 
