@@ -7,34 +7,12 @@ namespace tarvix {
 
 namespace {
 
-// How a student writes each kind of operand.
-std::string_view Placeholder(OperandKind kind) {
-    switch (kind) {
-        case OperandKind::None:
-            return {};
-        case OperandKind::RegisterA:
-            return "Ra";
-        case OperandKind::RegisterB:
-            return "Rb";
-        case OperandKind::IndirectB:
-            return "(Rb)";
-        case OperandKind::Word:
-        case OperandKind::Byte:
-            return "valore";
-        case OperandKind::Address:
-            return "indirizzo";
-        case OperandKind::Displacement:
-            return "destinazione";
-    }
-    return {};
-}
-
 std::string Usage(const InstructionInfo& info) {
     std::string usage(info.mnemonic);
     const char* separator = " ";
     for (OperandKind kind : info.operands) {
         if (kind != OperandKind::None) {
-            usage.append(separator).append(Placeholder(kind));
+            usage.append(separator).append(instruction_set_detail::OperandPlaceholder(kind));
             separator = ", ";
         }
     }

@@ -10,14 +10,14 @@ namespace {
 
 const char* const kKey = "recentFiles";
 
-// The program's own settings file (~/.config/Tarvix/Tarvix.conf on Linux): the program names no
-// organisation, and Qt would otherwise file them under "Unknown Organization".
+}  // namespace
+
+// The program names no organisation, and Qt would otherwise file the settings under "Unknown
+// Organization".
 QSettings UserSettings() {
     const QString name = QCoreApplication::applicationName();
     return QSettings(name, name);
 }
-
-}  // namespace
 
 QStringList RecentFiles() {
     return UserSettings().value(kKey).toStringList();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QSettings>
 #include <QStringList>
 
 namespace tarvix {
+
+// The program's own settings file (~/.config/Tarvix/Tarvix.conf on Linux), where the recent files
+// and the window's choices are kept.
+QSettings UserSettings();
 
 // The source files opened or saved last, newest first, kept between runs in the user's settings.
 inline constexpr int kRecentFiles = 10;

@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 
 #include "display/register_panel.h"
+#include "editor/recent_files.h"
 #include "editor/source_highlighter.h"
 #include "window/label_values_view.h"
 #include "window/main_form.h"
@@ -21,12 +22,6 @@ namespace tarvix {
 namespace {
 
 const char* const kThemeKey = "tema";
-
-// The program's own settings file, as the recent files keep it.
-QSettings UserSettings() {
-    const QString name = QCoreApplication::applicationName();
-    return QSettings(name, name);
-}
 
 ThemeChoice SavedThemeChoice() {
     const QString saved = UserSettings().value(kThemeKey).toString();

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,8 +104,7 @@ struct UserFolders {
         UseTestUserFolders();
         if (data == UserData::Fresh) {
             ForgetRecentFiles();
-            const QString name = QCoreApplication::applicationName();
-            QSettings(name, name).remove("tema");
+            UserSettings().remove("tema");
             QDir(RecoveryFolder()).removeRecursively();
         }
     }
