@@ -13,7 +13,7 @@
 
 #include "grading/grader.h"
 #include "grading/report.h"
-#include "grading/suite.h"
+#include "suite/suite.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/output_compare.h"
+#include "suite/output_compare.h"
 
 namespace tarvix {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "grading/grader.h"
-#include "grading/suite.h"
+#include "suite/suite.h"
 
 namespace tarvix {
 

@@ -21,69 +21,14 @@ tr.first-difference td { background: #ffe08a; font-weight: bold; }
 pre { background: #f6f6f6; padding: 0.5em; white-space: pre-wrap; overflow-wrap: anywhere; }
 .keyword { color: #a00; font-weight: normal; }
 .trail { background: #f4a0a0; }
+.diff { text-decoration: underline; text-decoration-color: #a00; }
 .ctl { border: 1px solid #888; border-radius: 2px; font-size: 70%; padding: 0 1px; }
 svg { display: block; margin: 0.5em 0; }
 @media print { td.passed, td.failed, .trail { -webkit-print-color-adjust: exact;
   print-color-adjust: exact; } }
 )";
 
-std::string Escaped(const std::string& safe) {
-    std::string html;
-    html.reserve(safe.size());
-    for (std::size_t i = 0; i < safe.size(); ++i) {
-        const char c = safe[i];
-        // U+2400-U+2421, the symbols SafeUtf8 gives control characters: many fonts lack them.
-        if (c == '\xE2' && i + 2 < safe.size() && safe[i + 1] == '\x90' &&
-            static_cast<unsigned char>(safe[i + 2]) >= 0x80 &&
-            static_cast<unsigned char>(safe[i + 2]) <= 0xA1) {
-            const unsigned code = static_cast<unsigned char>(safe[i + 2]) - 0x80u;
-            const char digits[] = "0123456789ABCDEF";
-            const unsigned byte = code == 0x21 ? 0x7F : code;
-            html += std::string("<span class=\"ctl\">") + digits[byte >> 4] + digits[byte & 15] +
-                    "</span>";
-            i += 2;
-            continue;
-        }
-        switch (c) {
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '&':
-                html += "&amp;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            default:
-                html += c;
-        }
-    }
-    return html;
-}
-
-std::string Html(const std::string& utf8) {
-    return Escaped(SafeUtf8(utf8));
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 namespace {
-
-// A line of output, its trailing blanks drawn so that they can be seen.
-std::string HtmlLine(std::string_view latin1) {
-    const std::size_t kept = latin1.find_last_not_of(" \t") + 1;
-    std::string html = Escaped(SafeLatin1(latin1.substr(0, kept)));
-    if (kept < latin1.size()) {
-        html += "<span class=\"trail\" title=\"spazi alla fine della riga\">" +
-                std::string(latin1.substr(kept)) + "</span>";
-    }
-    return html;
-}
 
 std::string Anchor(std::size_t index) {
     return "s" + std::to_string(index + 1);
@@ -194,28 +139,6 @@ std::string Copies(const std::vector<SubmissionResult>& results) {
 }
 
 }  // namespace
-
-// Expected and actual output line by line, the first line where they part marked.
-std::string SideBySide(const SuiteTest& test, const TestResult& result) {
-    const std::vector<TextLine> expected =
-        test.output ? SplitLines(*test.output) : std::vector<TextLine>();
-    const std::vector<TextLine> actual = SplitLines(result.output);
-    const std::size_t marked = result.outputDifference ? result.outputDifference->line : 0;
-    std::string html = "<table class=\"side\">\n<tr><th>riga</th>";
-    html += test.output ? "<th>uscita attesa</th>" : "";
-    html += "<th>uscita ottenuta</th></tr>\n";
-    for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-        html += i + 1 == marked ? "<tr class=\"first-difference\">" : "<tr>";
-        html += "<td class=\"line\">" + std::to_string(i + 1) + "</td>";
-        if (test.output) {
-            html += "<td class=\"text\">" +
-                    (i < expected.size() ? HtmlLine(expected[i].content) : "") + "</td>";
-        }
-        html += "<td class=\"text\">" + (i < actual.size() ? HtmlLine(actual[i].content) : "") +
-                "</td></tr>\n";
-    }
-    return html + "</table>\n";
-}
 
 std::string HtmlReport(const Suite& suite, const std::vector<SubmissionResult>& results) {
     std::string html = "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n";

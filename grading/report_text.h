@@ -1,35 +1,18 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "grading/grader.h"
-#include "grading/suite.h"
+#include "suite/result_text.h"
+#include "suite/suite.h"
 
 namespace tarvix {
 
-// Text that XML and a browser can hold: each byte of a broken UTF-8 sequence becomes U+FFFD, a
-// leading byte order mark is dropped, and a control
-// character its visible symbol (U+2400-U+2421), so that a program's output cannot break a report
-// or hide in it. Tabs stay; CR and LF stay only with keepLineEnds.
-std::string SafeUtf8(std::string_view utf8, bool keepLineEnds = false);
-// The same for the machine's 8-bit text.
-std::string SafeLatin1(std::string_view latin1, bool keepLineEnds = false);
-
-// What went wrong, in words, one line a difference: the first differing line of the output, each
-// register and byte, the limit reached, or why nothing ran. Safe as above, lines ending in LF.
+// What went wrong, in words (see TestFailureDetails), or why nothing ran.
 std::string FailureDetails(const SuiteTest& test, const TestResult& result,
                            const SubmissionResult& submission);
 
-// HTML shared by the class's page and a student's: the style, text made safe and escaped, and
-// the expected and actual output side by side.
+// The style of the class's page and a student's feedback page.
 extern const char kHtmlStyle[];
-std::string Html(const std::string& utf8);
-// Escaped text already made safe; the symbols of control characters drawn as boxed codes, which
-// every font can show.
-std::string Escaped(const std::string& safe);
-std::string SideBySide(const SuiteTest& test, const TestResult& result);
-// "1 consegna", "2 consegne".
-std::string Counted(std::size_t count, const char* one, const char* many);
 
 }  // namespace tarvix

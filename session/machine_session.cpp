@@ -92,6 +92,7 @@ void MachineSession::StartAfresh() {
     m_executed = 0;
     m_position = 0;
     m_edits.clear();
+    m_halted = false;
     ResetStartUpRegisters(m_state);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "grading/output_compare.h"
+#include "suite/output_compare.h"
 
 namespace tarvix {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "grading/suite.h"
+#include "suite/suite.h"
 
 namespace tarvix::test {
 

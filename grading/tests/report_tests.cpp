@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "grading/output_compare.h"
+#include "suite/output_compare.h"
 #include "grading/report.h"
 #include "grading/report_text.h"
 #include "grading/tests/grade_test_support.h"
@@ -363,7 +363,7 @@ TEST(ReportTest, HtmlForTheTeacher) {
     EXPECT_NE(html.find("Superata da</th><td>1 / 2<svg"), std::string::npos);
     EXPECT_NE(html.find("<svg"), std::string::npos);
     EXPECT_EQ(html.find("<script"), std::string::npos);
-    EXPECT_NE(html.find("STAMPATO-DAL-PROGRAMMA<span class=\"trail\""), std::string::npos);
+    EXPECT_NE(html.find("<span class=\"diff\">STAMPATO-DAL-PROGRAMMA</span><span class=\"trail\""), std::string::npos);
     EXPECT_NE(html.find("<h2>Consegne uguali</h2>"), std::string::npos);
     EXPECT_NE(html.find("<li>Anna Bianchi, Citt\u00E0</li>"), std::string::npos);
     EXPECT_EQ(html.find("wrong output"), std::string::npos);

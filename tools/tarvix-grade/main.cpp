@@ -10,7 +10,7 @@
 #include "grading/class_archive.h"
 #include "grading/grader.h"
 #include "grading/report.h"
-#include "grading/suite.h"
+#include "suite/suite.h"
 #include "image/image_loader.h"
 
 #ifdef _WIN32

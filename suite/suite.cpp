@@ -1,4 +1,4 @@
-#include "grading/suite.h"
+#include "suite/suite.h"
 
 #include <toml++/toml.h>
 
@@ -12,8 +12,8 @@
 #include "core/hex_text.h"
 #include "core/machine_state.h"
 #include "core/text.h"
-#include "grading/output_compare.h"
 #include "image/image_loader.h"
+#include "suite/output_compare.h"
 
 namespace tarvix {
 

@@ -1,4 +1,4 @@
-#include "grading/output_compare.h"
+#include "suite/output_compare.h"
 
 #include <algorithm>
 #include <regex>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grading/suite.h"
+#include "suite/suite.h"
 
 namespace tarvix {
 
