@@ -1,0 +1,51 @@
+# Each program of PROGRAMS (separated by |) must appear whole in CHAPTER as a code block: the
+# source's text, Latin-1 with CR LF as the window saves it, against the chapter's UTF-8 with LF.
+# The texts are compared as hexadecimal bytes, since CMake's strings cannot hold Latin-1.
+# Arguments: CHAPTER, SOURCE_DIR, PROGRAMS.
+foreach(argument CHAPTER SOURCE_DIR PROGRAMS)
+    if(NOT DEFINED ${argument})
+        message(FATAL_ERROR "manual_shows_sources.cmake needs -D${argument}=...")
+    endif()
+endforeach()
+
+# The bytes of a file as a string of two hexadecimal digits a byte, the CRs left out; with LATIN1,
+# each byte from 80 up becomes its two UTF-8 bytes.
+function(hex_bytes file latin1 result)
+    file(READ "${file}" hex HEX)
+    string(REGEX MATCHALL ".." bytes "${hex}")
+    set(out "")
+    foreach(byte IN LISTS bytes)
+        if(byte STREQUAL "0d")
+            continue()
+        endif()
+        if(latin1 AND byte MATCHES "^[89ab].$")
+            string(APPEND out "c2${byte}")
+        elseif(latin1 AND byte MATCHES "^([cdef])(.)$")
+            set(high_of_c 8)
+            set(high_of_d 9)
+            set(high_of_e a)
+            set(high_of_f b)
+            string(APPEND out "c3${high_of_${CMAKE_MATCH_1}}${CMAKE_MATCH_2}")
+        else()
+            string(APPEND out "${byte}")
+        endif()
+    endforeach()
+    set(${result} "${out}" PARENT_SCOPE)
+endfunction()
+
+hex_bytes("${CHAPTER}" OFF chapter)
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+set(missing)
+foreach(program IN LISTS programs)
+    hex_bytes("${SOURCE_DIR}/${program}.axx" ON source)
+    # ``` and a line end, the source, ``` on a line of its own.
+    string(FIND "${chapter}" "6060600a${source}6060600a" at)
+    math(EXPR odd "${at} % 2")
+    if(at EQUAL -1 OR odd)
+        list(APPEND missing "${program}.axx")
+    endif()
+endforeach()
+if(missing)
+    list(JOIN missing ", " names)
+    message(FATAL_ERROR "${CHAPTER} does not show the text of ${names} as a code block")
+endif()
