@@ -18,7 +18,7 @@ constexpr std::array<const char*, ToolbarGlyphCount> kToolbarFiles = {
     ":/glyphs/step.svg",   ":/glyphs/goto-pc.svg",   ":/glyphs/goto-sp.svg", ":/glyphs/open.svg",
     ":/glyphs/reset.svg",  ":/glyphs/compile.svg",   ":/glyphs/run.svg",     ":/glyphs/pause.svg",
     ":/glyphs/unused.svg", ":/glyphs/save.svg",      ":/glyphs/close.svg",   ":/glyphs/about.svg",
-    ":/glyphs/help.svg",   ":/glyphs/step-back.svg",
+    ":/glyphs/help.svg",   ":/glyphs/step-back.svg", ":/glyphs/check.svg",
 };
 
 constexpr std::array<const char*, MessageSignCount> kSignFiles = {

@@ -9,10 +9,11 @@ namespace tarvix {
 // so they stay sharp on high-DPI screens.
 
 // Number of tool bar glyphs; an index outside 0..ToolbarGlyphCount-1 gives a null icon.
-inline constexpr int ToolbarGlyphCount = 14;
+inline constexpr int ToolbarGlyphCount = 15;
 
 // Tool bar glyph by index: 0 step, 1 go to PC, 2 go to SP, 3 open, 4 reset PC to start,
-// 5 compile, 6 run, 7 pause, 8 unused, 9 save, 10 close, 11 about, 12 help, 13 step back.
+// 5 compile, 6 run, 7 pause, 8 unused, 9 save, 10 close, 11 about, 12 help, 13 step back,
+// 14 check against a suite of tests.
 QIcon ToolbarGlyph(int index);
 
 // The breakpoint mark of the listing: a red disc on a transparent ground, size x size logical

@@ -19,6 +19,7 @@
 #include "dialogs/aboutdlg.h"
 #include "display/register_panel.h"
 #include "image/listing_model.h"
+#include "window/check_run.h"
 #include "window/label_values_view.h"
 
 namespace tarvix {
@@ -49,6 +50,8 @@ TMainForm::TMainForm(MachineSession& session, Dialogs dialogs, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // A check's thread posts to this window: it ends first.
+    m_checkRun.reset();
     qApp->removeEventFilter(this);
     // The dock hides while the children go, after this window has stopped being one.
     Variabili1->disconnect(this);
@@ -152,6 +155,9 @@ bool TMainForm::CommandKey(const QKeyEvent& event) {
                 break;
             case Qt::Key_S:
                 button = TBSave;
+                break;
+            case Qt::Key_T:
+                button = TBVerifica;
                 break;
             case Qt::Key_W:
             case Qt::Key_N:  // a new text: the close command's questions, then an empty editor

@@ -11,6 +11,7 @@
 #include "editor/source_editor.h"
 #include "resources/theme.h"
 #include "session/machine_session.h"
+#include "suite/student_check.h"
 #include "window/buffer_boxes.h"
 
 class QAction;
@@ -34,6 +35,7 @@ namespace tarvix {
 void ColourBlue(QLabel* label);
 
 class BufferBox;
+class CheckPanel;
 class ListingDelegate;
 class ListingModel;
 
@@ -152,6 +154,17 @@ public:
     // After a window that did not end cleanly: offers its unsaved text back, once.
     void OfferRecovery();
     void Inseriscistringacomebyte1Click();
+    // "Verifica con le prove" (Ctrl+T): compiles as F5 does, then runs the suite's tests that are
+    // not hidden on a worker thread, the results in the "Verifica" tab. The suite is asked for
+    // once per source folder and remembered; a check under way makes a second one do nothing.
+    void TBVerificaClick();
+    // The panel's commands: another suite, and the check again.
+    void ScegliProveClick();
+    // "Prova nel simulatore": the test's start in the machine (the checked image loaded afresh,
+    // the test's registers, memory and input), PC ready to step.
+    void TryTest(std::size_t index);
+    void CloseCheck();
+    bool CheckRunning() const { return m_checkRun != nullptr; }
     // The success path of a compile: a fresh start of the machine and the image loaded.
     void LoadCompiledImage(const QString& imagePath);
 
@@ -218,6 +231,17 @@ private:
     void ShowRunStatus();
     void ClearBreakpointsAndBookmarks();
 
+    // The check.
+    struct CheckRun;
+    // Compiles the editor's text as F5 does; the image's path, or empty when it failed.
+    QString Compile();
+    // The suite remembered for the current source's folder, when its file is still there.
+    QString RememberedSuite() const;
+    QString AskSuiteFile();
+    void ShowCheckPanel();
+    void StartCheck(const QString& suitePath);
+    void CheckFinished(CheckRun* run, StudentCheck check);
+
     // The source commands.
     enum class UnsavedChanges { SaveFirst, Discard };
     bool MaybeSave(UnsavedChanges handling);
@@ -276,6 +300,7 @@ public:
     QToolButton* TBClose = nullptr;
     QToolButton* TBSave = nullptr;
     QToolButton* TBCompile = nullptr;
+    QToolButton* TBVerifica = nullptr;
     QToolButton* TBPlaySingle = nullptr;
     QToolButton* TBStepBack = nullptr;
     QToolButton* TBPlay = nullptr;
@@ -301,6 +326,8 @@ public:
     QMenu* VaialSegnalibro1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The check's results, a tab of PageControl1 while open.
+    CheckPanel* Verifica = nullptr;
     // The list of values by label, off as built; Variabili1 shows and hides it (Ctrl+Shift+L).
     QDockWidget* DockVariabili = nullptr;
     LabelValuesView* Variabili = nullptr;
@@ -333,6 +360,14 @@ private:
     // The palette the window last gave the application.
     QPalette m_appliedPalette;
     QString m_systemStyle;
+    // The check under way, if any, and what the last one checked: its suite and image, for
+    // trying a test in the machine.
+    std::unique_ptr<CheckRun> m_checkRun;
+    std::shared_ptr<const Suite> m_checkedSuite;
+    std::string m_checkedImage;
+    QString m_checkedImagePath;
+    // The editor's text the checked image was assembled from; empty when it was not.
+    QString m_checkedText;
 };
 
 }  // namespace tarvix

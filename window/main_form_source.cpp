@@ -82,6 +82,7 @@ void TMainForm::MemoChange() {
     SetModified(Memo->document()->isModified());
     TBClose->setEnabled(true);
     TBCompile->setEnabled(true);
+    TBVerifica->setEnabled(true);
     SetToolbarState(ToolbarState::Editing);
 }
 
@@ -260,6 +261,8 @@ void TMainForm::TBOpenClick() {
         ReportError(read.message);
         return;
     }
+    // The last check's results are another program's.
+    CloseCheck();
     if (read.text != EditorText()) {
         Memo->setPlainText(read.text);
     }
@@ -305,6 +308,7 @@ void TMainForm::TBCloseClick() {
         return;
     }
     TBPauseClick();
+    CloseCheck();
     m_session.Close();
     m_document.Clear();
     ShowFileName();
@@ -352,6 +356,10 @@ void TMainForm::changeEvent(QEvent* event) {
 // --- Compile and load --------------------------------------------------------------------------
 
 void TMainForm::TBCompileClick() {
+    Compile();
+}
+
+QString TMainForm::Compile() {
     // The assembler reads the file: it must hold what the editor shows.
     CheckFileOnDisk();
     if (m_modified || !m_document.HasName()) {
@@ -361,7 +369,7 @@ void TMainForm::TBCompileClick() {
             TBPauseClick();
             ShowError(QString::fromUtf8(kSaveBeforeCompile));
             SetToolbarState(ToolbarState::Editing);
-            return;
+            return {};
         }
     }
     const CompileResult result = CompileWithAssembler(
@@ -371,7 +379,7 @@ void TMainForm::TBCompileClick() {
         LoadCompiledImage(result.imagePath);
         m_imageFromEditor = true;
         ShowExecutionLine();
-        return;
+        return result.imagePath;
     }
     // A run would go on behind the message to its halt.
     TBPauseClick();
@@ -382,6 +390,7 @@ void TMainForm::TBCompileClick() {
         SelectErrorLine(result.outputText);
     }
     SetToolbarState(ToolbarState::Editing);
+    return {};
 }
 
 void TMainForm::SelectErrorLine(const QString& outputText) {

@@ -14,6 +14,7 @@
 #include "display/register_panel.h"
 #include "editor/recent_files.h"
 #include "editor/source_highlighter.h"
+#include "window/check_panel.h"
 #include "window/label_values_view.h"
 #include "window/main_form.h"
 
@@ -110,6 +111,7 @@ void TMainForm::ApplyTheme() {
             m_highlighter->ThemeChanged();
         }
         Variabili->SetColours(QColor(), QColor(CurrentTheme().red));
+        Verifica->ApplyTheme();
         LBMemo->viewport()->update();
     }
 }

@@ -25,6 +25,7 @@
 #include "image/listing_model.h"
 #include "image/listing_view.h"
 #include "resources/glyphs.h"
+#include "window/check_panel.h"
 #include "window/label_values_view.h"
 #include "window/main_form.h"
 #include "window/zoom.h"
@@ -90,6 +91,9 @@ void TMainForm::CreateWidgets() {
     setCentralWidget(central);
 
     // Off as built, so that the window keeps its layout until a student asks for the list.
+    // Off the tabs as built: the check adds it when it runs.
+    Verifica = new CheckPanel(this);
+    Verifica->hide();
     DockVariabili = new QDockWidget(QStringLiteral("Variabili"), this);
     DockVariabili->setObjectName("DockVariabili");
     Variabili = new LabelValuesView(m_state);
@@ -155,6 +159,7 @@ QToolBar* TMainForm::CreateToolBar() {
     button(TBSave, "TBSave", "Salva il programma correntemente in uso.", 9);
     ToolBar1->addWidget(Gap("ToolButton12", 19));
     button(TBCompile, "TBCompile", "Compila il sorgente e genera il file axx", 5);
+    button(TBVerifica, "TBVerifica", "Verifica con le prove", 14);
     ToolBar1->addWidget(Gap("ToolButton11", 19));
     button(TBPlaySingle, "TBPlaySingle", "Esegui un passo (F8)", 0);
     button(TBStepBack, "TBStepBack", "Torna indietro di un'istruzione (F7)", 13);
@@ -306,10 +311,15 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::ConnectWidgets() {
+    connect(Verifica, &CheckPanel::TryTest, this, &TMainForm::TryTest);
+    connect(Verifica, &CheckPanel::ChooseSuite, this, &TMainForm::ScegliProveClick);
+    connect(Verifica, &CheckPanel::CheckAgain, this, &TMainForm::TBVerificaClick);
+    connect(Verifica, &CheckPanel::CloseRequested, this, &TMainForm::CloseCheck);
     connect(TBOpen, &QToolButton::clicked, this, &TMainForm::TBOpenClick);
     connect(TBClose, &QToolButton::clicked, this, &TMainForm::TBCloseClick);
     connect(TBSave, &QToolButton::clicked, this, &TMainForm::TBSaveClick);
     connect(TBCompile, &QToolButton::clicked, this, &TMainForm::TBCompileClick);
+    connect(TBVerifica, &QToolButton::clicked, this, &TMainForm::TBVerificaClick);
     connect(TBPlaySingle, &QToolButton::clicked, this, &TMainForm::TBPlaySingleClick);
     connect(TBStepBack, &QToolButton::clicked, this, &TMainForm::TBStepBackClick);
     connect(TBPlay, &QToolButton::clicked, this, &TMainForm::TBPlayClick);
@@ -377,6 +387,7 @@ void TMainForm::SetToolbarState(ToolbarState state) {
         TBClose->setEnabled(false);
         TBSave->setEnabled(false);
         TBCompile->setEnabled(false);
+        TBVerifica->setEnabled(false);
     }
     const bool runnable = state == ToolbarState::Runnable;
     for (QToolButton* button : {TBPlaySingle, TBPlay, TBStop, TBPC, TBSP}) {

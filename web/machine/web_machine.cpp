@@ -25,6 +25,7 @@
 #include "image/image_loader.h"
 #include "image/listing_labels.h"
 #include "session/machine_session.h"
+#include "suite/student_check.h"
 
 namespace tarvix {
 
@@ -135,6 +136,31 @@ public:
         m_changedAll = true;
         TakeLabelValuesAsShown();
         AlignWithSource(ToMachine(source));
+        return answer;
+    }
+
+    // "Prova nel simulatore": the checked source assembled again (the same image the check ran)
+    // and the suite's test started in the machine, PC ready to step. ok false with the message
+    // when the suite or the source no longer reads.
+    val TryTest(const std::string& suiteText, const std::string& suiteName,
+                const std::string& source, int index) {
+        val answer = val::object();
+        std::string error;
+        const std::optional<Suite> suite = ParseSuite(suiteText, suiteName, error);
+        const AssemblyResult assembled = AssembleSource(ToMachine(source));
+        if (!suite || !assembled.Ok() || index < 0 ||
+            static_cast<std::size_t>(index) >= suite->tests.size()) {
+            answer.set("ok", false);
+            answer.set("message", error);
+            return answer;
+        }
+        const LoadResult loaded = StartTestInSession(m_session, FormatImage(assembled),
+                                                     suite->tests[static_cast<std::size_t>(index)]);
+        m_changedAll = true;
+        TakeLabelValuesAsShown();
+        AlignWithSource(ToMachine(source));
+        answer.set("ok", loaded.Ok());
+        answer.set("message", ToPage(loaded.message));
         return answer;
     }
 
@@ -476,14 +502,50 @@ private:
     bool m_haltedInCommand = false;
 };
 
+// "Verifica con le prove": the suite's tests that are not hidden run on the source, as the grader
+// runs them, in the page's worker; progress(done, total) after each test. The answer: the
+// results' HTML, or the stage that failed ("suite", "assembly", "load") and its message.
+val RunCheck(const std::string& suiteText, const std::string& suiteName, const std::string& source,
+             val progress) {
+    val answer = val::object();
+    std::string error;
+    const std::optional<Suite> suite = ParseSuite(suiteText, suiteName, error);
+    if (!suite) {
+        answer.set("failed", std::string("suite"));
+        answer.set("message", error);
+        return answer;
+    }
+    const AssemblyResult assembled = AssembleSource(ToMachine(source));
+    if (!assembled.Ok()) {
+        answer.set("failed", std::string("assembly"));
+        answer.set("message", ToPage(assembled.errors.empty() ? std::string()
+                                                              : assembled.errors.front().message));
+        return answer;
+    }
+    const std::optional<MachineState> loaded = LoadForCheck(FormatImage(assembled), error);
+    if (!loaded) {
+        answer.set("failed", std::string("load"));
+        answer.set("message", error);
+        return answer;
+    }
+    const StudentCheck check =
+        RunStudentCheck(*loaded, *suite, [&progress](std::size_t done, std::size_t total) {
+            progress(static_cast<double>(done), static_cast<double>(total));
+        });
+    answer.set("html", StudentCheckHtml(*suite, check));
+    return answer;
+}
+
 }  // namespace tarvix
 
 EMSCRIPTEN_BINDINGS(tarvix) {
+    emscripten::function("runCheck", &tarvix::RunCheck);
     using tarvix::WebMachine;
     emscripten::class_<WebMachine>("Machine")
         .constructor<>()
         .function("compile", &WebMachine::Compile)
         .function("loadImage", &WebMachine::LoadImage)
+        .function("tryTest", &WebMachine::TryTest)
         .function("step", &WebMachine::Step)
         .function("stepBack", &WebMachine::StepBack)
         .function("canStepBack", &WebMachine::CanStepBack)
