@@ -1,5 +1,6 @@
 #include "window/check_panel.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,7 +101,8 @@ void CheckPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void CheckPanel::ShowSuite(const QString& path) {
-    SuiteLabel->setText(QString::fromUtf8(kSuite).arg(path));
+    // The name says which suite; the whole path is in the tooltip.
+    SuiteLabel->setText(QString::fromUtf8(kSuite).arg(QFileInfo(path).fileName()));
     SuiteLabel->setToolTip(path);
 }
 

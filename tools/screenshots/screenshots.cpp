@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include <memory>
 
 #include "display/buffer_box.h"
+#include "editor/recent_files.h"
 #include "testing/modal_answers.h"
 #include "window/program.h"
 
@@ -73,8 +76,17 @@ int main(int argc, char* argv[]) {
     // Absolute: a compile makes the program's folder the current directory.
     const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     const QDir examples(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
-    QTemporaryDir work;
+    // The programs in a folder of their own; TARVIX_SCREENSHOT_FOLDER names one that looks like a
+    // student's, since the window shows the file's path.
+    QTemporaryDir temporary;
+    const QByteArray chosen = qgetenv("TARVIX_SCREENSHOT_FOLDER");
+    const QDir work(chosen.isEmpty() ? temporary.path() : QString::fromLocal8Bit(chosen));
+    if (!work.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(work.path()));
+        return 1;
+    }
     const QString source = work.filePath("somma.axx");
+    QFile::remove(source);
     QFile::copy(examples.filePath("somma.axx"), source);
     const QString broken = work.filePath("errore.axx");
     {
@@ -240,6 +252,31 @@ int main(int argc, char* argv[]) {
     Settle();
     Shoot(form, out.filePath("dark.png"));
     chooseTheme("TemaSistema1");
+
+    // "Verifica con le prove" on a suite beside the source: one test fails on the format of its
+    // output, one is hidden.
+    {
+        const QString suite = work.filePath("prove.toml");
+        QFile file(suite);
+        file.open(QIODevice::WriteOnly);
+        file.write(
+            "title = \"Esercitazione 2: somma e prodotto\"\n\n"
+            "[[test]]\nname = \"uscita\"\noutput = \"0037\\n008F\\n\"\npoints = 2\n\n"
+            "[[test]]\nname = \"risultati nei registri\"\nexpect_registers = { R2 = 0x37, R5 = 0x8F }\n\n"
+            "[[test]]\nname = \"in decimale\"\noutput = \"Somma: 55\\nProdotto: 143\\n\"\n"
+            "feedback = \"Scrivete i due numeri in decimale, ciascuno dopo la sua parola.\"\n\n"
+            "[[test]]\nname = \"nascosta\"\nhidden = true\noutput = \"0037\\n008F\\n\"\n");
+        file.close();
+        QSettings settings = UserSettings();
+        settings.setValue("prove", QVariantMap{{QFileInfo(source).absolutePath(), suite}});
+    }
+    form.TBVerificaClick();
+    for (QElapsedTimer waited; form.CheckRunning() && waited.elapsed() < 60000;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    Settle();
+    Shoot(form, out.filePath("verifica.png"));
+    form.CloseCheck();
 
     // For a projector: the whole window at 200%, on the source with the line at PC marked.
     form.PageControl1->setCurrentIndex(0);

@@ -28,16 +28,19 @@ mkdirSync(join(out, "glyphs"), { recursive: true });
 mkdirSync(join(out, "fonts"), { recursive: true });
 mkdirSync(join(out, "examples"), { recursive: true });
 
-await esbuild.build({
-  entryPoints: [join(here, "src/main.ts")],
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  minify: true,
-  sourcemap: true,
-  outfile: join(out, "tarvix.js"),
-  logLevel: "warning",
-});
+// The page's script, and the check's worker, which loads a machine module of its own.
+for (const [entry, output] of [["src/main.ts", "tarvix.js"], ["src/check-worker.ts", "check-worker.js"]]) {
+  await esbuild.build({
+    entryPoints: [join(here, entry)],
+    bundle: true,
+    format: "esm",
+    target: "es2022",
+    minify: true,
+    sourcemap: true,
+    outfile: join(out, output),
+    logLevel: "warning",
+  });
+}
 
 const copy = (from, to) => copyFileSync(from, join(out, to));
 copy(join(values.machine, "tarvix.mjs"), "tarvix.mjs");
@@ -85,6 +88,7 @@ const files = [
   "index.html",
   "tarvix.css",
   "tarvix.js",
+  "check-worker.js",
   "tarvix.mjs",
   "tarvix.wasm",
   "manifest.webmanifest",

@@ -50,6 +50,9 @@ export interface ProgramLabel {
 export interface Machine {
   compile(source: string): Compiled;
   loadImage(image: string): { ok: boolean; message: string; line: number };
+  // A test of the suite started in the machine on the source assembled again: registers, memory
+  // and input as the test gives them, PC ready to step.
+  tryTest(suite: string, suiteName: string, source: string, index: number): { ok: boolean; message: string };
   step(): void;
   stepBack(): boolean;
   canStepBack(): boolean;
@@ -103,8 +106,21 @@ export interface Machine {
   parseAddress(text: string): { address: number; message?: string };
 }
 
-interface TarvixModule {
+// The check's answer: the results' HTML, or the stage that failed and its message.
+export interface CheckAnswer {
+  html?: string;
+  failed?: "suite" | "assembly" | "load";
+  message?: string;
+}
+
+export interface TarvixModule {
   Machine: new () => Machine;
+  runCheck(
+    suite: string,
+    suiteName: string,
+    source: string,
+    progress: (done: number, total: number) => void,
+  ): CheckAnswer;
 }
 
 export async function CreateMachine(): Promise<Machine> {

@@ -1,6 +1,7 @@
 // The page's main window (MainForm): the same controls, texts, keys and commands as the desktop
 // window, over the same machine session compiled to WebAssembly. Handlers are named after their
 // control, as in the window, and stay short.
+import { CheckPanel } from "./check";
 import { SourceEditor } from "./editor";
 import { BufferBoxes } from "./buffers";
 import { AskAddress, AskString, AskValue, ShowAbout, ShowMessage } from "./dialogs";
@@ -45,6 +46,9 @@ class MainForm {
   private fileHandle: FileSystemFileHandle | null = null;
   private imageFromEditor = false;
   private readonly bookmarks: number[] = [];
+  private readonly check = new CheckPanel();
+  // The suite the page's address names, on its way.
+  private readonly suiteFromAddress: Promise<void>;
 
   constructor(private readonly machine: Machine) {
     document.title = Texts.title;
@@ -53,6 +57,12 @@ class MainForm {
     $("TabSheet2Tab").textContent = Texts.tabs[1];
     $("TabSheet1Tab").addEventListener("click", () => this.ShowTab(0));
     $("TabSheet2Tab").addEventListener("click", () => this.ShowTab(1));
+    $("TabSheet3Tab").addEventListener("click", () => this.ShowTab(2));
+    this.check.onTryTest = (index) => this.TryTest(index);
+    this.check.onChooseSuite = () => void this.ScegliProveClick();
+    this.check.onCheckAgain = () => void this.TBVerificaClick();
+    this.check.onClose = () => this.CloseCheck();
+    this.suiteFromAddress = this.check.SuiteFromAddress();
     $("Label49").textContent = Texts.listingHeader;
     $("LBMemo").title = Texts.listingHint;
     $("Label50").textContent = Texts.buffers.Label50;
@@ -109,6 +119,7 @@ class MainForm {
       TBClose: () => void this.TBCloseClick(),
       TBSave: () => void this.TBSaveClick(),
       TBCompile: () => void this.TBCompileClick(),
+      TBVerifica: () => void this.TBVerificaClick(),
       TBPlaySingle: () => this.TBPlaySingleClick(),
       TBStepBack: () => this.TBStepBackClick(),
       TBPlay: () => this.TBPlayClick(),
@@ -166,7 +177,7 @@ class MainForm {
 
   private SetToolbarState(state: ToolbarState): void {
     if (state === "NoSource") {
-      for (const name of ["TBClose", "TBSave", "TBCompile"]) {
+      for (const name of ["TBClose", "TBSave", "TBCompile", "TBVerifica"]) {
         this.Button(name).disabled = true;
       }
     }
@@ -191,8 +202,10 @@ class MainForm {
   private ShowTab(index: number): void {
     $("TabSheet1").hidden = index !== 0;
     $("TabSheet2").hidden = index !== 1;
+    $("TabSheet3").hidden = index !== 2;
     $("TabSheet1Tab").setAttribute("aria-selected", String(index === 0));
     $("TabSheet2Tab").setAttribute("aria-selected", String(index === 1));
+    $("TabSheet3Tab").setAttribute("aria-selected", String(index === 2));
     if (index === 1) {
       this.listing.Reset();
     }
@@ -252,6 +265,9 @@ class MainForm {
         click("TBSave");
       } else if (key === "w" || key === "n") {
         click("TBClose");
+      } else if (key === "t") {
+        // Where the browser lets a page have it (not in a Chrome tab, which opens a new one).
+        click("TBVerifica");
       }
     }
   }
@@ -264,6 +280,7 @@ class MainForm {
     this.SetModified(true);
     this.Button("TBClose").disabled = false;
     this.Button("TBCompile").disabled = false;
+    this.Button("TBVerifica").disabled = false;
     this.SetToolbarState("Editing");
   }
 
@@ -309,6 +326,8 @@ class MainForm {
   }
 
   private LoadText(text: string, name: string, handle: FileSystemFileHandle | null): void {
+    // The last check's results are another program's.
+    this.CloseCheck();
     this.editor.SetText(text);
     this.fileName = name;
     this.fileHandle = handle;
@@ -406,6 +425,7 @@ class MainForm {
       return;
     }
     this.TBPauseClick();
+    this.CloseCheck();
     this.machine.close();
     this.fileName = "";
     this.fileHandle = null;
@@ -449,6 +469,96 @@ class MainForm {
     if (result.errors.length > 0) {
       this.editor.SelectLine(result.errors[0].line);
     }
+  }
+
+  // --- The check -----------------------------------------------------------------------------
+
+  // "Verifica con le prove": compiles as F5 does, then runs the suite's tests that are not hidden
+  // in a worker; the suite is asked for once (or given by the page's address) and kept.
+  async TBVerificaClick(): Promise<void> {
+    if (this.check.Running || this.Button("TBVerifica").disabled) {
+      return;
+    }
+    await this.TBCompileClick();
+    if (!this.imageFromEditor) {
+      return;
+    }
+    await this.suiteFromAddress;
+    if (!this.check.Suite && !(await this.AskSuite())) {
+      return;
+    }
+    this.ShowCheck();
+    this.check.Start(this.editor.Text);
+  }
+
+  private async ScegliProveClick(): Promise<void> {
+    if (!this.check.Running && (await this.AskSuite())) {
+      await this.TBVerificaClick();
+    }
+  }
+
+  // The suite's file, picked by the student; false when the choice was cancelled.
+  private AskSuite(): Promise<boolean> {
+    const chooser = $("ProveDialog") as HTMLInputElement;
+    chooser.value = "";
+    return new Promise((resolve) => {
+      const chosen = async (): Promise<void> => {
+        chooser.removeEventListener("cancel", cancelled);
+        const file = chooser.files?.[0];
+        if (!file) {
+          resolve(false);
+          return;
+        }
+        this.check.SetSuite({ name: file.name, text: await file.text() });
+        resolve(true);
+      };
+      const cancelled = (): void => {
+        chooser.removeEventListener("change", chosen);
+        resolve(false);
+      };
+      chooser.addEventListener("change", chosen, { once: true });
+      chooser.addEventListener("cancel", cancelled, { once: true });
+      chooser.click();
+    });
+  }
+
+  private ShowCheck(): void {
+    $("TabSheet3Tab").hidden = false;
+    this.ShowTab(2);
+  }
+
+  private CloseCheck(): void {
+    this.check.Clear();
+    $("TabSheet3Tab").hidden = true;
+    if (!$("TabSheet3").hidden) {
+      this.ShowTab(this.machine.rowCount() > 0 ? 1 : 0);
+    }
+  }
+
+  private TryTest(index: number): void {
+    const checked = this.check.Checked;
+    if (!checked) {
+      return;
+    }
+    this.TBPauseClick();
+    const answer = this.machine.tryTest(checked.suite.text, checked.suite.name, checked.source, index);
+    if (!answer.ok) {
+      void this.ShowError(answer.message);
+      return;
+    }
+    this.ClearBreakpointsAndBookmarks();
+    this.listing.Reset();
+    this.machine.forgetChanges();
+    this.values.SetLabels();
+    this.RefreshMachineView();
+    this.GoToAddress(this.machine.pc());
+    this.ShowTab(1);
+    this.SetToolbarState("Runnable");
+    this.SetRunStatus("paused", this.machine.pc());
+    // The listing's rows match the editor's lines while it holds the text that was checked.
+    this.imageFromEditor = this.editor.Text === checked.source;
+    this.ShowExecutionLine();
+    $("LBMemo").focus();
   }
 
   private LoadCompiledImage(): void {
