@@ -51,6 +51,10 @@ void TMainForm::TBPlayClick() {
     m_session.SetGoal({});
     m_goalRun = false;
     ExecuteStep();
+    // A HALT executed by that first step has ended the run already.
+    if (m_session.Halted()) {
+        return;
+    }
     TBPause->setEnabled(true);
     ShowSpeedControls(true);
     ComboBox1Change();

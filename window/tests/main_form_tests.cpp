@@ -264,6 +264,11 @@ private slots:
         QVERIFY(f.TBPlaySingle->isEnabled());
         f.TBPlaySingle->click();  // the halt again: nothing moves
         QCOMPARE(p->state.PC, 8);
+        f.TBPlay->click();  // so does a run: the halt ends it before it starts
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(!f.TBPause->isEnabled());
+        QVERIFY2(f.StatusRun->text().startsWith("Terminato dall'HALT a 0008"),
+                 qPrintable(f.StatusRun->text()));
     }
 
     void pauseResetAndSpeeds() {

@@ -887,7 +887,8 @@ class MainForm {
     this.listing.Redraw();
   }
 
-  // The editor's menu: the window's two entries, then the page's examples and share link.
+  // The editor's menu: the window's entries, with the page's examples and share link before its
+  // last one.
   private async ShowEditorMenu(x: number, y: number): Promise<void> {
     let examples: string[] = [];
     try {
