@@ -21,14 +21,10 @@ std::string_view DropTrailingBlanks(std::string_view text) {
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-// Latin-1 letters to lower case: A-Z and À-Þ, except the multiplication sign.
 std::string Folded(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
-            c = static_cast<char>(byte + 0x20);
-        }
+        c = FoldedLatin1(c);
     }
     return folded;
 }
@@ -77,14 +73,37 @@ std::regex Pattern(std::string_view pattern, bool ignoreCase) {
     return std::regex(pattern.begin(), pattern.end(), flags);
 }
 
+// A line matched against a pattern. libc++ (the page's library) gives up on a match that takes
+// too many steps by throwing: that line does not match, as a line too long for a pattern does not.
+bool Matches(const std::string& line, std::string_view pattern, bool ignoreCase) {
+    try {
+        return line.size() <= kRegexMaxLine && std::regex_match(line, Pattern(pattern, ignoreCase));
+    } catch (const std::regex_error&) {
+        return false;
+    }
+}
+
+// "\1" and the like, outside the escapes of a backslash itself: a back-reference, which every
+// library's matcher would have to backtrack for.
+bool HasBackReference(std::string_view pattern) {
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            if (pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+                return true;
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
 std::optional<LineDifference> FirstDifference(const std::vector<Line>& expected,
                                               const std::vector<Line>& actual,
                                               const Comparison& compare) {
     const std::size_t common = std::min(expected.size(), actual.size());
     std::size_t i = 0;
     if (compare.mode == CompareMode::Regex) {
-        while (i < common && actual[i].text.size() <= kRegexMaxLine &&
-               std::regex_match(actual[i].text, Pattern(expected[i].text, compare.ignoreCase))) {
+        while (i < common && Matches(actual[i].text, expected[i].text, compare.ignoreCase)) {
             ++i;
         }
     } else {
@@ -166,7 +185,19 @@ std::optional<LineDifference> FindOutputDifference(std::string_view expected,
     return std::nullopt;
 }
 
+char FoldedLatin1(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+        return static_cast<char>(byte + 0x20);
+    }
+    return c;
+}
+
 std::string PatternError(std::string_view pattern, bool ignoreCase) {
+    // Refused here rather than by one library's matcher, so that the grader and the page agree.
+    if (HasBackReference(pattern)) {
+        return "i riferimenti all'indietro come \\1 non sono ammessi";
+    }
     try {
         Pattern(pattern, ignoreCase);
     } catch (const std::regex_error& e) {

@@ -39,6 +39,10 @@ std::optional<LineDifference> FindOutputDifference(std::string_view expected,
 // keeps both its time and its stack within reach.
 inline constexpr std::size_t kRegexMaxLine = 1000;
 
+// A Latin-1 letter in lower case (A-Z and À-Þ but the multiplication sign), as ignore_case
+// compares.
+char FoldedLatin1(char c);
+
 // Why pattern (8-bit, ECMAScript syntax) is no regular expression, in words; empty when it is one.
 std::string PatternError(std::string_view pattern, bool ignoreCase);
 

@@ -92,9 +92,7 @@ std::size_t FirstDifference(const std::optional<std::string>& expected,
         (compare.mode != CompareMode::Lines && compare.mode != CompareMode::Exact)) {
         return std::string_view::npos;
     }
-    const auto fold = [&](char c) {
-        return compare.ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    const auto fold = [&](char c) { return compare.ignoreCase ? FoldedLatin1(c) : c; };
     const std::size_t common = std::min(expected->size(), actual->size());
     std::size_t at = 0;
     while (at < common && fold((*expected)[at]) == fold((*actual)[at])) {
@@ -179,7 +177,7 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 }
 
 // Expected and actual output line by line, the first line where they part marked.
-std::string SideBySide(const SuiteTest& test, const TestResult& result) {
+std::string SideBySide(const SuiteTest& test, const TestResult& result, std::size_t rowsShown) {
     const std::vector<TextLine> expected =
         test.output ? SplitLines(*test.output) : std::vector<TextLine>();
     const std::vector<TextLine> actual = SplitLines(result.output);
@@ -191,7 +189,25 @@ std::string SideBySide(const SuiteTest& test, const TestResult& result) {
     std::string html = "<table class=\"side\">\n<tr><th>riga</th>";
     html += test.output ? "<th>uscita attesa</th>" : "";
     html += "<th>uscita ottenuta</th></tr>\n";
-    for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    // The rows shown: all, or as many as asked, a few before the first difference and the rest
+    // after it.
+    const std::size_t rows = std::max(expected.size(), actual.size());
+    std::size_t first = 0;
+    std::size_t last = rows;
+    if (rowsShown > 0 && rows > rowsShown) {
+        first = marked > 0 ? marked - 1 - std::min(marked - 1, rowsShown / 4) : 0;
+        first = std::min(first, rows - rowsShown);
+        last = first + rowsShown;
+    }
+    const auto omitted = [&](std::size_t count) {
+        return "<tr class=\"omitted\"><td class=\"line\">&#8230;</td><td colspan=\"" +
+               std::to_string(test.output ? 2 : 1) + "\">" +
+               Counted(count, "riga non mostrata", "righe non mostrate") + "</td></tr>\n";
+    };
+    if (first > 0) {
+        html += omitted(first);
+    }
+    for (std::size_t i = first; i < last; ++i) {
         html += i + 1 == marked ? "<tr class=\"first-difference\">" : "<tr>";
         html += "<td class=\"line\">" + std::to_string(i + 1) + "</td>";
         if (test.output) {
@@ -207,6 +223,9 @@ std::string SideBySide(const SuiteTest& test, const TestResult& result) {
                                               i + 1 == marked ? markFrom : std::string_view::npos)
                                    : "") +
                 "</td></tr>\n";
+    }
+    if (last < rows) {
+        html += omitted(rows - last);
     }
     return html + "</table>\n";
 }

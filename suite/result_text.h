@@ -28,7 +28,9 @@ std::string Html(const std::string& utf8);
 // Escaped text already made safe; the symbols of control characters drawn as boxed codes, which
 // every font can show.
 std::string Escaped(const std::string& safe);
-std::string SideBySide(const SuiteTest& test, const TestResult& result);
+// The table of the two outputs; with rowsShown, only that many rows around the first difference
+// (a flood of lines would take the window seconds to lay out), the others counted.
+std::string SideBySide(const SuiteTest& test, const TestResult& result, std::size_t rowsShown = 0);
 // "1 consegna", "2 consegne".
 std::string Counted(std::size_t count, const char* one, const char* many);
 

@@ -14,6 +14,9 @@ namespace tarvix {
 namespace {
 
 constexpr std::string_view kLinkPrefix = "prova:";
+// Lines of output shown for a failed test: enough to see the mistake, few enough for the window
+// to lay out at once.
+constexpr std::size_t kRowsShown = 60;
 
 std::string PointsText(std::int64_t points, std::int64_t of) {
     return std::to_string(points) + " su " + std::to_string(of) + (of == 1 ? " punto" : " punti");
@@ -38,13 +41,12 @@ std::string TestHtml(const SuiteTest& test, const CheckedTest& checked) {
     if (!details.empty()) {
         html += "<pre class=\"details\">" + Escaped(details) + "</pre>\n";
     }
-    // The output side by side wherever it was compared or cut short; a contains test's output is
-    // shown alone, since its expected lines may stand anywhere in it.
+    // The output side by side wherever it was compared or cut short, a window of its lines.
     const bool outputCompared = test.output && result.outputDifference;
     if (outputCompared || result.outcome == TestOutcome::OutputLimit ||
         result.outcome == TestOutcome::StepLimit) {
         if (!result.output.empty() || test.output) {
-            html += SideBySide(test, result);
+            html += SideBySide(test, result, kRowsShown);
         }
     }
     if (!test.feedback.empty()) {
@@ -117,8 +119,8 @@ std::string StudentCheckHtml(const Suite& suite, const StudentCheck& check) {
             "nascoste.</p>\n";
     } else {
         html += "<p class=\"total\">Prove superate: " + std::to_string(check.Passed()) + " su " +
-                std::to_string(run) + "; punti: " + PointsText(check.points, check.maxPoints) +
-                "</p>\n";
+                std::to_string(run) + " &#8212; punti: " + std::to_string(check.points) + " su " +
+                std::to_string(check.maxPoints) + "</p>\n";
     }
     if (check.stopped) {
         html +=

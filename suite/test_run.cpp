@@ -1,6 +1,7 @@
 #include "suite/test_run.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "session/headless_machine.h"
@@ -65,10 +66,11 @@ void StartTest(HeadlessMachine& machine, const MachineState& loaded, const Suite
 
 // Runs in slices of at most (room left) / 2 + 1 instructions: two characters an instruction, so
 // only a slice's last instruction can pass the limit, and the run stops right after it.
-void RunCarefully(HeadlessMachine& machine, const SuiteTest& test) {
+void RunCarefully(HeadlessMachine& machine, const SuiteTest& test,
+                  const std::function<bool()>& stopped) {
     const SessionBuffers& buffers = machine.Buffers();
     while (buffers.Output().size() <= test.maxOutput && !machine.Halted() &&
-           machine.Steps() < test.maxSteps) {
+           machine.Steps() < test.maxSteps && !stopped()) {
         const std::uint64_t slice = (test.maxOutput - buffers.Output().size()) / 2 + 1;
         machine.Run(machine.Steps() + std::min(slice, test.maxSteps - machine.Steps()));
     }
@@ -132,7 +134,7 @@ TestResult RunTest(const MachineState& loaded, const SuiteTest& test) {
 
 TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const SuiteTest& test,
                    const std::atomic<bool>* stop) {
-    const auto stopped = [stop] {
+    const std::function<bool()> stopped = [stop] {
         return stop != nullptr && stop->load(std::memory_order_relaxed);
     };
     StartTest(machine, loaded, test);
@@ -148,10 +150,12 @@ TestResult RunTest(HeadlessMachine& machine, const MachineState& loaded, const S
     }
     // A long slice may have run past the limit: the run again, as far as that slice's start at
     // once, then in slices short enough to stop on the very instruction that passed it.
-    if (buffers.Output().size() > test.maxOutput) {
+    if (buffers.Output().size() > test.maxOutput && !stopped()) {
         StartTest(machine, loaded, test);
-        machine.Run(sliceStart);
-        RunCarefully(machine, test);
+        while (machine.Steps() < sliceStart && !machine.Halted() && !stopped()) {
+            machine.Run(std::min(machine.Steps() + kMinSlice, sliceStart));
+        }
+        RunCarefully(machine, test, stopped);
     }
 
     // The output as the run left it: a view of the buffer, which nothing changes any more.

@@ -107,6 +107,11 @@ void CheckPanel::ShowSuite(const QString& path) {
 }
 
 void CheckPanel::ShowRunning(std::size_t done, std::size_t total) {
+    if (!Progress->isVisible()) {
+        // The results shown are the last check's: their links would try its tests.
+        m_html.clear();
+        Risultati->clear();
+    }
     Progress->show();
     VerificaAncora->setEnabled(false);
     ScegliProve->setEnabled(false);
@@ -118,10 +123,6 @@ void CheckPanel::ShowRunning(std::size_t done, std::size_t total) {
         Progress->setValue(static_cast<int>(done));
         Progress->setFormat(QString::fromUtf8(kRunning).arg(std::min(done + 1, total)).arg(total));
     }
-}
-
-bool CheckPanel::Running() const {
-    return Progress->isVisible();
 }
 
 void CheckPanel::ShowResults(const QString& html) {

@@ -28,7 +28,6 @@ public:
     void ShowProblem(const QString& heading, const QString& detail);
     // The colours of the theme now in use.
     void ApplyTheme();
-    bool Running() const;
 
     QLabel* SuiteLabel = nullptr;
     QProgressBar* Progress = nullptr;

@@ -54,6 +54,15 @@ QString RecoveryFolder();
 // The manual the help button opens.
 QString HelpDocument(const QString& programDir);
 
+// What a check ran on: its results' "Prova nel simulatore" starts these tests on this image.
+struct CheckedProgram {
+    std::shared_ptr<const Suite> suite;
+    std::string image;
+    QString imagePath;
+    // The editor's text the image was assembled from.
+    QString text;
+};
+
 // The application's dialogs, created once at start and shown modally when needed.
 struct Dialogs {
     TAddrInput& AddrInput;
@@ -239,8 +248,8 @@ private:
     QString RememberedSuite() const;
     QString AskSuiteFile();
     void ShowCheckPanel();
-    void StartCheck(const QString& suitePath);
-    void CheckFinished(CheckRun* run, StudentCheck check);
+    void StartCheck(const QString& suitePath, const QString& imagePath);
+    void CheckFinished(std::uint64_t serial, StudentCheck check);
 
     // The source commands.
     enum class UnsavedChanges { SaveFirst, Discard };
@@ -360,14 +369,11 @@ private:
     // The palette the window last gave the application.
     QPalette m_appliedPalette;
     QString m_systemStyle;
-    // The check under way, if any, and what the last one checked: its suite and image, for
-    // trying a test in the machine.
+    // The check under way, if any, told apart from earlier ones by its number; and what the
+    // results shown were checked on.
     std::unique_ptr<CheckRun> m_checkRun;
-    std::shared_ptr<const Suite> m_checkedSuite;
-    std::string m_checkedImage;
-    QString m_checkedImagePath;
-    // The editor's text the checked image was assembled from; empty when it was not.
-    QString m_checkedText;
+    std::uint64_t m_checkSerial = 0;
+    CheckedProgram m_checked;
 };
 
 }  // namespace tarvix

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QVariantMap>
 #include <memory>
@@ -30,9 +31,20 @@ const char kFileDialog[] = "Scegli il file delle prove";
 const char kFilter[] = "Prove (*.toml)";
 const char kSuiteError[] = "Il file delle prove non si può usare:";
 const char kLoadError[] = "Il programma compilato non si può caricare:";
+const char kChangedSinceCheck[] =
+    "Il sorgente è cambiato dopo la verifica: «Verifica di nuovo» prova il programma com'è ora.";
 
+// A folder as the settings know it, however its path was written.
 QString SourceFolder(const QString& fileName) {
-    return QFileInfo(fileName).absoluteDir().absolutePath();
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    QString path = folder.canonicalFilePath();
+    if (path.isEmpty()) {
+        path = folder.absoluteFilePath();
+    }
+#ifdef Q_OS_WIN
+    path = path.toLower();
+#endif
+    return path;
 }
 
 void RememberSuite(const QString& sourceFile, const QString& suitePath) {
@@ -74,8 +86,8 @@ void TMainForm::TBVerificaClick() {
     if (CheckRunning()) {
         return;
     }
-    m_checkedImagePath = Compile();
-    if (m_checkedImagePath.isEmpty()) {
+    const QString imagePath = Compile();
+    if (imagePath.isEmpty()) {
         return;
     }
     QString suite = RememberedSuite();
@@ -86,7 +98,7 @@ void TMainForm::TBVerificaClick() {
         }
         RememberSuite(m_document.FileName(), suite);
     }
-    StartCheck(suite);
+    StartCheck(suite, imagePath);
 }
 
 void TMainForm::ScegliProveClick() {
@@ -106,10 +118,13 @@ void TMainForm::ShowCheckPanel() {
         PageControl1->addTab(Verifica, QString::fromUtf8(kTab));
     }
     PageControl1->setCurrentWidget(Verifica);
+    // Esc closes it at once.
+    Verifica->Risultati->setFocus();
 }
 
 void TMainForm::CloseCheck() {
     m_checkRun.reset();
+    m_checked = {};
     const int tab = PageControl1->indexOf(Verifica);
     if (tab >= 0) {
         PageControl1->removeTab(tab);
@@ -117,7 +132,7 @@ void TMainForm::CloseCheck() {
     Verifica->ShowResults({});
 }
 
-void TMainForm::StartCheck(const QString& suitePath) {
+void TMainForm::StartCheck(const QString& suitePath, const QString& imagePath) {
     ShowCheckPanel();
     Verifica->ShowSuite(QDir::toNativeSeparators(suitePath));
     std::string error;
@@ -128,7 +143,7 @@ void TMainForm::StartCheck(const QString& suitePath) {
         return;
     }
     // The image as the compile left it: loaded here as the grader loads a program.
-    QFile file(m_checkedImagePath);
+    QFile file(imagePath);
     std::string image;
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
@@ -139,58 +154,65 @@ void TMainForm::StartCheck(const QString& suitePath) {
         Verifica->ShowProblem(QString::fromUtf8(kLoadError), QString::fromStdString(error));
         return;
     }
-    m_checkedSuite = std::make_shared<const Suite>(std::move(*suite));
-    m_checkedImage = std::move(image);
-    m_checkedText = m_imageFromEditor ? EditorText() : QString();
     Verifica->ShowRunning(0, 0);
 
     m_checkRun = std::make_unique<CheckRun>();
-    CheckRun* run = m_checkRun.get();
-    run->thread = std::thread(
-        [this, run, suite = m_checkedSuite, state = std::make_shared<const MachineState>(*loaded)] {
+    CheckRun& run = *m_checkRun;
+    run.serial = ++m_checkSerial;
+    run.program = {std::make_shared<const Suite>(std::move(*suite)), std::move(image), imagePath,
+                   EditorText()};
+    run.thread =
+        std::thread([this, serial = run.serial, stop = &run.stop, suite = run.program.suite,
+                     state = std::make_shared<const MachineState>(*loaded)] {
             auto check = std::make_shared<StudentCheck>(RunStudentCheck(
                 *state, *suite,
-                [this, run](std::size_t done, std::size_t total) {
+                [this, serial](std::size_t done, std::size_t total) {
                     QMetaObject::invokeMethod(
                         this,
-                        [this, run, done, total] {
-                            if (m_checkRun.get() == run) {
+                        [this, serial, done, total] {
+                            if (m_checkRun && m_checkRun->serial == serial) {
                                 Verifica->ShowRunning(done, total);
                             }
                         },
                         Qt::QueuedConnection);
                 },
-                &run->stop));
+                stop));
             QMetaObject::invokeMethod(
-                this, [this, run, check] { CheckFinished(run, std::move(*check)); },
+                this, [this, serial, check] { CheckFinished(serial, std::move(*check)); },
                 Qt::QueuedConnection);
         });
 }
 
-void TMainForm::CheckFinished(CheckRun* run, StudentCheck check) {
-    if (m_checkRun.get() != run) {
+void TMainForm::CheckFinished(std::uint64_t serial, StudentCheck check) {
+    if (!m_checkRun || m_checkRun->serial != serial) {
         return;  // a check called off since
     }
+    m_checked = std::move(m_checkRun->program);
     m_checkRun.reset();
-    Verifica->ShowResults(QString::fromStdString(StudentCheckHtml(*m_checkedSuite, check)));
+    Verifica->ShowResults(QString::fromStdString(StudentCheckHtml(*m_checked.suite, check)));
 }
 
 void TMainForm::TryTest(std::size_t index) {
-    if (!m_checkedSuite || index >= m_checkedSuite->tests.size()) {
+    if (!m_checked.suite || index >= m_checked.suite->tests.size()) {
         return;
     }
-    const SuiteTest& test = m_checkedSuite->tests[index];
+    // The results are of the text checked: another one would be watched failing for old reasons.
+    if (EditorText() != m_checked.text) {
+        ShowError(QString::fromUtf8(kChangedSinceCheck));
+        return;
+    }
+    const SuiteTest& test = m_checked.suite->tests[index];
     TBPauseClick();
     m_lineOfAddress.clear();
     ClearBreakpointsAndBookmarks();
-    const LoadResult result = StartTestInSession(m_session, m_checkedImage, test);
+    const LoadResult result = StartTestInSession(m_session, m_checked.image, test);
     if (!result.Ok()) {
-        ShowLoadFailure(result, m_checkedImagePath);
+        ShowLoadFailure(result, m_checked.imagePath);
         return;
     }
-    // The listing's rows match the editor's lines while it holds the text that was checked.
-    m_imageFromEditor = !m_checkedText.isEmpty() && EditorText() == m_checkedText;
+    m_imageFromEditor = true;
     Panel->LastShown().SP = m_state.SP;
+    Panel->ResetChangeMarks();
     Variabili->SetLabels(m_session.Labels());
     RefreshMachineView();
     PageControl1->setCurrentIndex(1);

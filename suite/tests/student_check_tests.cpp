@@ -139,7 +139,7 @@ TEST(StudentCheck, HtmlTellsEachFailureAndNothingOfTheHiddenTests) {
     const std::string html = StudentCheckHtml(suite, check);
 
     for (const char* part : {
-             "Prove superate: 2 su 8; punti: 3 su 9 punti",
+             "Prove superate: 2 su 8 &#8212; punti: 3 su 9",
              "Una prova nascosta non è eseguita qui",
              "<b>eco sbagliata</b>: <span class=\"keyword\">uscita diversa</span>, 0 su 1 punto",
              "<a href=\"prova:1\">Prova nel simulatore</a>",
@@ -184,6 +184,12 @@ TEST(StudentCheck, TheFirstDifferenceIsMarkedInTheLine) {
          "CIAO mond<span class=\"diff\">o</span>",
          "ciao Mond<span class=\"diff\">i</span>"},
         {"som+a", "somma", {CompareMode::Regex, false, false}, ">som+a</td>", ">somma</td>"},
+        // Accented capitals fold as the comparison folds them.
+        {"PERCH\xC9 no",
+         "perch\xE9 s\xEC",
+         {CompareMode::Lines, true, false},
+         "PERCH\u00C9 <span class=\"diff\">no</span>",
+         "perch\u00E9 <span class=\"diff\">s\u00EC</span>"},
     };
     for (const Case& c : cases) {
         SuiteTest test;
@@ -197,6 +203,31 @@ TEST(StudentCheck, TheFirstDifferenceIsMarkedInTheLine) {
         EXPECT_NE(html.find(c.expectedHtml), std::string::npos) << html;
         EXPECT_NE(html.find(c.actualHtml), std::string::npos) << html;
     }
+}
+
+// A flood of lines shows as a window around the first difference, the rest counted: the window
+// lays out every row of the table at once.
+TEST(StudentCheck, AFloodShowsAWindowOfItsLines) {
+    SuiteTest test;
+    test.output = "";
+    TestResult result;
+    for (int i = 1; i <= 1000; ++i) {
+        test.output->append("riga " + std::to_string(i) + "\n");
+        result.output.append((i == 500 ? "RIGA " : "riga ") + std::to_string(i) + "\r\n");
+    }
+    result.outputDifference = LineDifference{500, "riga 500", "RIGA 500"};
+    const std::string html = SideBySide(test, result, 60);
+    std::size_t rows = 0;
+    for (std::size_t at = html.find("<tr"); at != std::string::npos;
+         at = html.find("<tr", at + 1)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1u + 60u + 2u);  // the heading, the window, a count before and after
+    EXPECT_NE(html.find("484 righe non mostrate"), std::string::npos) << html;
+    EXPECT_NE(html.find("456 righe non mostrate"), std::string::npos) << html;
+    EXPECT_NE(html.find("<tr class=\"first-difference\"><td class=\"line\">500</td>"),
+              std::string::npos);
+    EXPECT_EQ(SideBySide(test, result).find("non mostrate"), std::string::npos);
 }
 
 TEST(StudentCheck, LinksLeadToTestsOnly) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,13 +146,18 @@ public:
     val TryTest(const std::string& suiteText, const std::string& suiteName,
                 const std::string& source, int index) {
         val answer = val::object();
+        answer.set("ok", false);
         std::string error;
         const std::optional<Suite> suite = ParseSuite(suiteText, suiteName, error);
-        const AssemblyResult assembled = AssembleSource(ToMachine(source));
-        if (!suite || !assembled.Ok() || index < 0 ||
-            static_cast<std::size_t>(index) >= suite->tests.size()) {
-            answer.set("ok", false);
+        if (!suite) {
             answer.set("message", error);
+            return answer;
+        }
+        const AssemblyResult assembled = AssembleSource(ToMachine(source));
+        if (!assembled.Ok() || index < 0 ||
+            static_cast<std::size_t>(index) >= suite->tests.size()) {
+            answer.set("message", std::string("La prova non si può caricare: il programma o le "
+                                              "prove non sono più quelli della verifica."));
             return answer;
         }
         const LoadResult loaded = StartTestInSession(m_session, FormatImage(assembled),
@@ -508,32 +514,42 @@ private:
 val RunCheck(const std::string& suiteText, const std::string& suiteName, const std::string& source,
              val progress) {
     val answer = val::object();
-    std::string error;
-    const std::optional<Suite> suite = ParseSuite(suiteText, suiteName, error);
-    if (!suite) {
-        answer.set("failed", std::string("suite"));
-        answer.set("message", error);
+    const auto fail = [&answer](const char* stage, const std::string& message) {
+        answer.set("failed", std::string(stage));
+        answer.set("message", message);
         return answer;
-    }
-    const AssemblyResult assembled = AssembleSource(ToMachine(source));
-    if (!assembled.Ok()) {
-        answer.set("failed", std::string("assembly"));
-        answer.set("message", ToPage(assembled.errors.empty() ? std::string()
-                                                              : assembled.errors.front().message));
+    };
+    // Whatever a library throws ends this check with its words, never a worker that stops
+    // without an answer.
+    try {
+        std::string error;
+        std::optional<Suite> suite = ParseSuite(suiteText, suiteName, error);
+        if (!suite) {
+            return fail("suite", error);
+        }
+        if (suite->title.empty()) {
+            // As the grader names an untitled suite: by its file.
+            suite->title = std::filesystem::path(suiteName).stem().string();
+        }
+        const AssemblyResult assembled = AssembleSource(ToMachine(source));
+        if (!assembled.Ok()) {
+            const AssemblyError& first = assembled.errors.front();
+            return fail("assembly", "riga " + std::to_string(first.line) + ": " +
+                                        ToPage(first.message));
+        }
+        const std::optional<MachineState> loaded = LoadForCheck(FormatImage(assembled), error);
+        if (!loaded) {
+            return fail("load", error);
+        }
+        const StudentCheck check =
+            RunStudentCheck(*loaded, *suite, [&progress](std::size_t done, std::size_t total) {
+                progress(static_cast<double>(done), static_cast<double>(total));
+            });
+        answer.set("html", StudentCheckHtml(*suite, check));
         return answer;
+    } catch (const std::exception& e) {
+        return fail("broken", e.what());
     }
-    const std::optional<MachineState> loaded = LoadForCheck(FormatImage(assembled), error);
-    if (!loaded) {
-        answer.set("failed", std::string("load"));
-        answer.set("message", error);
-        return answer;
-    }
-    const StudentCheck check =
-        RunStudentCheck(*loaded, *suite, [&progress](std::size_t done, std::size_t total) {
-            progress(static_cast<double>(done), static_cast<double>(total));
-        });
-    answer.set("html", StudentCheckHtml(*suite, check));
-    return answer;
 }
 
 }  // namespace tarvix

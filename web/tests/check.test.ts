@@ -67,7 +67,7 @@ test("a suite from a file: a pass, each kind of failure, the hidden test kept ou
   await CheckWithFile(page, "prove.toml", kSuite);
   await expect(page.locator("#TabSheet3Tab")).toBeVisible();
   await expect(page.locator("#TabSheet3Tab")).toHaveText("Verifica");
-  await expect(results(page)).toContainText("Prove superate: 1 su 4; punti: 1 su 4 punti");
+  await expect(results(page)).toContainText("Prove superate: 1 su 4 — punti: 1 su 4");
   for (const part of [
     "Una prova nascosta non è eseguita qui",
     "eco: superata, 1 su 1 punto",
@@ -93,7 +93,7 @@ test("a suite from a file: a pass, each kind of failure, the hidden test kept ou
   expect(asked).toBe(false);
 
   // Esc closes the panel.
-  await results(page).click();
+  await results(page).locator(".total").click();
   await page.keyboard.press("Escape");
   await expect(page.locator("#TabSheet3Tab")).toBeHidden();
   await expect(page.locator("#TabSheet3")).toBeHidden();
@@ -171,4 +171,49 @@ test("a long check leaves the page answering, and closing the panel ends it", as
   await page.locator("#ChiudiVerifica").click();
   await expect(page.locator("#TabSheet3Tab")).toBeHidden();
   await expect(page.locator("#CheckProgress")).toBeHidden();
+});
+
+test("a pattern too costly for the page's matcher fails its line instead of hanging", async ({
+  page,
+}) => {
+  await Ready(page);
+  await CheckWithFile(
+    page,
+    "regex.toml",
+    `[[test]]\nname = "parole"\ncompare = "regex"\ninput = "${"parola ".repeat(12)}"\n` +
+      `output = '(\\w+\\s?)+\\.'\n`,
+  );
+  await expect(results(page)).toContainText("parole: uscita diversa");
+  await expect(page.locator("#CheckProgress")).toBeHidden();
+});
+
+test("a suite the address names but the server has not is told, not replaced", async ({ page }) => {
+  await Ready(page);
+  await CheckWithFile(page, "prove.toml", kSuite);  // kept by the page for later visits
+  await expect(results(page)).toContainText("Prove superate");
+  await page.evaluate(() => localStorage.removeItem("tarvix.source"));
+  await page.route("**/esercizi/manca.toml", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.goto("./?suite=esercizi/manca.toml");
+  await expect(page.locator("body")).toHaveAttribute("data-ready", "true");
+  await page.locator(".cm-content").click();
+  await page.keyboard.type(kProgram);
+  await page.locator("#TBVerifica").click();
+  await expect(results(page)).toContainText("Il file delle prove non si può scaricare:");
+  await expect(results(page)).toContainText("404");
+  await expect(results(page)).not.toContainText("Prove superate");
+});
+
+test("a test tried after an edit is refused: the results are of the text checked", async ({
+  page,
+}) => {
+  await Ready(page);
+  await CheckWithFile(page, "prove.toml", kSuite);
+  await expect(results(page)).toContainText("Prove superate");
+  await page.locator("#TabSheet1Tab").click();
+  await page.locator(".cm-content").click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("; nota\n");
+  await page.locator("#TabSheet3Tab").click();
+  await results(page).locator(".test", { hasText: "somma" }).getByText("Prova nel simulatore").click();
+  await expect(page.locator("#LaMsg")).toContainText("cambiato dopo la verifica");
 });

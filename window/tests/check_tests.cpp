@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "display/buffer_box.h"
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(c.f.PageControl1->tabText(2), QStringLiteral("Verifica"));
         const QString results = c.Results();
         for (const char* part :
-             {"Prove superate: 1 su 4; punti: 1 su 4 punti",
+             {"Prove superate: 1 su 4 \u2014 punti: 1 su 4",
               "Una prova nascosta non è eseguita qui", "eco: superata, 1 su 1 punto",
               "eco con prefisso: uscita diversa",
               "uscita, riga 1: attesa «Risultato: ciao», ottenuta «ciao»",
@@ -183,6 +184,15 @@ private slots:
         c.f.TBPlayClick();
         QTRY_VERIFY(c.p->session.Halted());
         QCOMPARE(c.f.Memo2->toPlainText(), QStringLiteral("ciao\n"));
+
+        // After an edit the results are an older text's: trying one says so and loads nothing.
+        c.f.Memo->moveCursor(QTextCursor::End);
+        c.f.Memo->insertPlainText("; nota\r\n");
+        DialogScript changed({DialogScript::Answer(1)});
+        emit c.f.Verifica->TryTest(2);
+        QVERIFY2(changed.Log().join(' ').contains("cambiato dopo la verifica"),
+                 qPrintable(changed.Log().join(' ')));
+        QCOMPARE(c.p->session.State().R[1], 0);
     }
 
     void aBrokenSuiteGetsTheGradersMessage() {
@@ -209,6 +219,8 @@ private slots:
         QTest::keyClick(c.f.Memo, Qt::Key_T, Qt::ControlModifier);
         QTRY_VERIFY(c.f.CheckRunning());
         QVERIFY(c.f.Verifica->Progress->isVisible());
+        // No result of an earlier check stays to be clicked while this one runs.
+        QVERIFY(c.f.Verifica->Risultati->toPlainText().isEmpty());
         // A second Ctrl+T does nothing: no compile, no dialog.
         QTest::keyClick(c.f.Memo, Qt::Key_T, Qt::ControlModifier);
         QCoreApplication::processEvents();

@@ -24,12 +24,17 @@ function Module(): Promise<TarvixModule> {
   return module;
 }
 
+// Every request gets an answer, a failure's included, so that the page never waits for ever.
 self.addEventListener("message", (event: MessageEvent<CheckRequest>) => {
-  void Module().then((tarvix) => {
-    const { suite, suiteName, source } = event.data;
-    const answer = tarvix.runCheck(suite, suiteName, source, (done, total) =>
-      Post({ kind: "progress", done, total }),
-    );
-    Post({ kind: "answer", answer });
-  });
+  const { suite, suiteName, source } = event.data;
+  Module()
+    .then((tarvix) => {
+      const answer = tarvix.runCheck(suite, suiteName, source, (done, total) =>
+        Post({ kind: "progress", done, total }),
+      );
+      Post({ kind: "answer", answer });
+    })
+    .catch((error: unknown) => {
+      Post({ kind: "answer", answer: { failed: "broken", message: String(error) } });
+    });
 });

@@ -30,6 +30,8 @@ export class CheckPanel {
 
   private worker: Worker | null = null;
   private suite: Suite | null = null;
+  // Why the suite the page's address names could not be had: told instead of running another.
+  private addressProblem: string | null = null;
   // The suite and source of the results shown, for trying one of their tests.
   private checked: { suite: Suite; source: string } | null = null;
 
@@ -66,6 +68,9 @@ export class CheckPanel {
   get Suite(): Suite | null {
     return this.suite;
   }
+  get AddressProblem(): string | null {
+    return this.addressProblem;
+  }
   get Running(): boolean {
     return this.worker !== null;
   }
@@ -75,6 +80,7 @@ export class CheckPanel {
 
   SetSuite(suite: Suite): void {
     this.suite = suite;
+    this.addressProblem = null;
     try {
       localStorage.setItem(kSuiteKey, JSON.stringify(suite));
     } catch {
@@ -88,16 +94,16 @@ export class CheckPanel {
     if (!wanted) {
       return;
     }
-    const url = new URL(wanted, location.href);
     try {
+      const url = new URL(wanted, location.href);
       const response = await fetch(url);
       if (!response.ok) {
-        throw new Error(`${response.status} ${response.statusText}`);
+        throw new Error(`${url.href}: ${response.status} ${response.statusText}`);
       }
       const name = decodeURIComponent(url.pathname.split("/").pop() || "prove.toml");
       this.SetSuite({ name, text: await response.text() });
     } catch (error) {
-      this.ShowProblem(Texts.check.fetchError, `${url.href}\n${String(error)}`);
+      this.addressProblem = `${wanted}\n${String(error)}`;
     }
   }
 
@@ -122,16 +128,20 @@ export class CheckPanel {
       if (answer.html !== undefined) {
         this.checked = { suite, source };
         this.ShowResults(answer.html);
-      } else if (answer.failed === "suite") {
-        this.ShowProblem(Texts.check.suiteError, answer.message ?? "");
       } else {
-        this.ShowProblem(Texts.check.loadError, answer.message ?? "");
+        const headings = {
+          suite: Texts.check.suiteError,
+          assembly: Texts.check.compileError,
+          load: Texts.check.loadError,
+          broken: Texts.check.broken,
+        };
+        this.ShowProblem(headings[answer.failed ?? "broken"], answer.message ?? "");
       }
     });
     worker.addEventListener("error", (event) => {
       if (this.worker === worker) {
         this.Stop();
-        this.ShowProblem(Texts.check.loadError, event.message);
+        this.ShowProblem(Texts.check.broken, event.message);
       }
     });
     worker.postMessage({ suite: suite.text, suiteName: suite.name, source } satisfies CheckRequest);
@@ -175,6 +185,12 @@ export class CheckPanel {
   // The suite library's HTML: every text in it was escaped there.
   private ShowResults(html: string): void {
     $("Risultati").innerHTML = html;
+  }
+
+  // The suite the address named was not to be had.
+  ShowAddressProblem(): void {
+    $("SuiteLabel").textContent = "";
+    this.ShowProblem(Texts.check.fetchError, this.addressProblem ?? "");
   }
 
   ShowProblem(heading: string, detail: string): void {

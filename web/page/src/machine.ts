@@ -109,7 +109,7 @@ export interface Machine {
 // The check's answer: the results' HTML, or the stage that failed and its message.
 export interface CheckAnswer {
   html?: string;
-  failed?: "suite" | "assembly" | "load";
+  failed?: "suite" | "assembly" | "load" | "broken";
   message?: string;
 }
 

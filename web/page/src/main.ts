@@ -483,12 +483,19 @@ class MainForm {
     if (!this.imageFromEditor) {
       return;
     }
+    // The text compiled, whatever is typed while the suite is on its way.
+    const source = this.editor.Text;
     await this.suiteFromAddress;
+    if (this.check.AddressProblem !== null) {
+      this.ShowCheck();
+      this.check.ShowAddressProblem();
+      return;
+    }
     if (!this.check.Suite && !(await this.AskSuite())) {
       return;
     }
     this.ShowCheck();
-    this.check.Start(this.editor.Text);
+    this.check.Start(source);
   }
 
   private async ScegliProveClick(): Promise<void> {
@@ -540,6 +547,11 @@ class MainForm {
     if (!checked) {
       return;
     }
+    // The results are of the text checked: another one would be watched failing for old reasons.
+    if (this.editor.Text !== checked.source) {
+      void this.ShowError(Texts.check.changed);
+      return;
+    }
     this.TBPauseClick();
     const answer = this.machine.tryTest(checked.suite.text, checked.suite.name, checked.source, index);
     if (!answer.ok) {
@@ -555,8 +567,7 @@ class MainForm {
     this.ShowTab(1);
     this.SetToolbarState("Runnable");
     this.SetRunStatus("paused", this.machine.pc());
-    // The listing's rows match the editor's lines while it holds the text that was checked.
-    this.imageFromEditor = this.editor.Text === checked.source;
+    this.imageFromEditor = true;
     this.ShowExecutionLine();
     $("LBMemo").focus();
   }
