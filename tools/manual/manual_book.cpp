@@ -1,6 +1,7 @@
 #include "tools/manual/manual_book.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -125,7 +126,139 @@ void StyleTable(QTextTable* table, const Style& style) {
         text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
         text.mergeCharFormat(bold);
     }
-    FitColumns(table, MmToLayout(style.textWidthMm));
+    // Qt lays a fitted table out some 1.5 mm wider than the widths it is given add up to.
+    FitColumns(table, MmToLayout(style.textWidthMm - 2));
+}
+
+// A picture fills most of the column, but a tall one (a long message, a dialog) no more than the
+// page's height less the room for a caption of three lines, so that both share a page.
+QSizeF PictureSize(const QSize& image, qreal textWidthMm) {
+    constexpr qreal kCaptionRoomMm = 28;
+    const qreal highest = MmToLayout(kPageHeightMm - kTopMm - kBottomMm - kCaptionRoomMm);
+    qreal width = MmToLayout(textWidthMm * 0.9);
+    qreal height = width * image.height() / image.width();
+    if (height > highest) {
+        width *= highest / height;
+        height = highest;
+    }
+    return {width, height};
+}
+
+// Where a straight quote opens: at the start or after a space or an opening bracket.
+bool OpensQuote(const QString& text, qsizetype at) {
+    return at == 0 || text[at - 1].isSpace() ||
+           QStringLiteral("([{\u00ab/-").contains(text[at - 1]);
+}
+
+// Straight quotes and apostrophes of the prose become typographic ones; code keeps its own. One
+// character for one, so that no position in the document moves.
+void CurlQuotes(QTextDocument& doc) {
+    struct Quote {
+        int position;
+        QChar curled;
+        QTextCharFormat chars;
+    };
+    QList<Quote> quotes;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (IsCode(block)) {
+            continue;
+        }
+        const QString text = block.text();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat chars = fragment.charFormat();
+            if (chars.fontFixedPitch() || chars.isImageFormat()) {
+                continue;
+            }
+            const int from = fragment.position() - block.position();
+            for (int at = from; at < from + fragment.length(); ++at) {
+                const QChar c = text[at];
+                if (c == u'\'' || c == u'"') {
+                    const bool opens = OpensQuote(text, at);
+                    const QChar curled = c == u'"' ? (opens ? u'\u201c' : u'\u201d')
+                                                   : (opens ? u'\u2018' : u'\u2019');
+                    quotes.append({block.position() + at, curled, chars});
+                }
+            }
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (const Quote& quote : quotes) {
+        cursor.setPosition(quote.position);
+        cursor.setPosition(quote.position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(quote.curled), quote.chars);
+    }
+}
+
+// The code blocks in a row make one sample.
+QList<QTextBlock> Sample(const QTextBlock& first) {
+    QList<QTextBlock> lines;
+    for (QTextBlock block = first; block.isValid() && IsCode(block); block = block.next()) {
+        lines.append(block);
+    }
+    return lines;
+}
+
+// No line of code goes past the column: a sample with a long line is set smaller, down to a
+// size still easy to read, and a line still too long goes on under a grey mark.
+void FitCode(QTextDocument& doc, const Style& style) {
+    constexpr qreal kSmallestCodePt = 7;
+    const QString kMark = QStringLiteral("\u21aa ");
+    QPaintDevice* device = doc.documentLayout()->paintDevice();
+    // The block's left margin and a little room for the rounding of the advances.
+    const qreal column = MmToDevice(style.textWidthMm - 2 - 1);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!IsCode(block) || IsCode(block.previous())) {
+            continue;
+        }
+        const QList<QTextBlock> lines = Sample(block);
+        QFont font = block.charFormat().font();
+        font.setFamilies({style.mono, kSymbolFamily});
+        font.setPointSizeF(kCodePt);
+        qsizetype longest = 0;
+        for (const QTextBlock& line : lines) {
+            longest = std::max(longest, line.text().size());
+        }
+        const qreal advance = QFontMetricsF(font, device).horizontalAdvance(u'M');
+        if (longest * advance > column) {
+            const qreal size = std::max(kSmallestCodePt, kCodePt * column / (longest * advance));
+            font.setPointSizeF(std::floor(size * 4) / 4);
+            QTextCharFormat smaller;
+            smaller.setFontPointSize(font.pointSizeF());
+            for (const QTextBlock& line : lines) {
+                MergeBlockChars(line, smaller);
+            }
+        }
+        const int columns =
+            static_cast<int>(column / QFontMetricsF(font, device).horizontalAdvance(u'M'));
+        QTextCharFormat markFormat;
+        markFormat.setFontFamilies({style.mono, kSymbolFamily});
+        markFormat.setFontFixedPitch(true);
+        markFormat.setFontPointSize(font.pointSizeF());
+        markFormat.setForeground(kGrey);
+        for (const QTextBlock& line : lines) {
+            // From the end, so that the positions still to break do not move.
+            const QString text = line.text();
+            QList<int> breaks;
+            for (int start = 0, room = columns; text.size() - start > room; room = columns - 2) {
+                int at = start + room;
+                const int space = static_cast<int>(text.lastIndexOf(u' ', at - 1));
+                if (space > start + room / 2) {
+                    at = space + 1;
+                }
+                breaks.append(at);
+                start = at;
+            }
+            for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+                QTextCursor cursor(line);
+                cursor.setPosition(line.position() + *it);
+                const QTextCharFormat chars = cursor.charFormat();
+                cursor.insertText(QString(QChar::LineSeparator), chars);
+                cursor.insertText(kMark, markFormat);
+            }
+        }
+        block = lines.last();
+    }
 }
 
 void StyleTables(QTextFrame* frame, const Style& style) {
@@ -189,9 +322,9 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
             const QString name = picture.name();
             for (const ManualImage& image : source.Images()) {
                 if (image.name == name && !image.image.isNull()) {
-                    const qreal width = MmToLayout(style.textWidthMm * 0.9);
-                    picture.setWidth(width);
-                    picture.setHeight(width * image.image.height() / image.image.width());
+                    const QSizeF size = PictureSize(image.image.size(), style.textWidthMm);
+                    picture.setWidth(size.width());
+                    picture.setHeight(size.height());
                     cursor.setCharFormat(picture);
                 }
             }
@@ -219,15 +352,17 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
             }
         }
     }
+    CurlQuotes(doc);
     for (const Range& range : fixedPitch) {
         QTextCharFormat chars;
-        chars.setFontFamilies({style.mono});
+        chars.setFontFamilies({style.mono, kSymbolFamily});
         chars.setFontFixedPitch(true);
         if (range.code) {
             chars.setFontPointSize(kCodePt);
         }
         MergeCharFormat(doc, range.from, range.to, chars);
     }
+    FitCode(doc, style);
     StyleTables(doc.rootFrame(), style);
 }
 
@@ -247,9 +382,27 @@ bool IsAnyChapterLabel(const QTextBlock& block) {
            block.text().startsWith(QStringLiteral("Capitolo "));
 }
 
+// A sample of up to kWholeSampleLines lines, a command with its output, is read whole: it never
+// breaks. A longer one breaks with two lines at least on either side.
+bool KeepsCodeWithNext(const QTextBlock& block) {
+    constexpr int kWholeSampleLines = 15;
+    int before = 0;
+    for (QTextBlock line = block.previous(); IsCode(line); line = line.previous()) {
+        ++before;
+    }
+    int after = 0;
+    for (QTextBlock line = block.next(); IsCode(line); line = line.next()) {
+        ++after;
+    }
+    return after > 0 && (before + after + 1 <= kWholeSampleLines || before == 0 || after == 1);
+}
+
 // A title is not left at the foot of a page, nor a picture parted from its caption, nor a line
 // that introduces what follows ("Le istruzioni del gruppo sono:") parted from it.
 bool KeepsWithNext(const QTextBlock& block) {
+    if (IsCode(block)) {
+        return KeepsCodeWithNext(block);
+    }
     return block.blockFormat().headingLevel() > 0 || IsPictureOnly(block) ||
            IsAnyChapterLabel(block) || block.text().trimmed().endsWith(QLatin1Char(':'));
 }

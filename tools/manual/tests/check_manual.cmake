@@ -19,6 +19,11 @@ function(pdf_text pdf out)
     # The layout joins fi and fl into one glyph; the text extracted keeps the ligature.
     string(REPLACE "ﬁ" "fi" text "${text}")
     string(REPLACE "ﬂ" "fl" text "${text}")
+    # The prose's quotes and apostrophes are typographic; the chapters' are straight.
+    string(REPLACE "’" "'" text "${text}")
+    string(REPLACE "‘" "'" text "${text}")
+    string(REPLACE "“" "\"" text "${text}")
+    string(REPLACE "”" "\"" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -105,6 +110,9 @@ if(NAVIGATION)
         message(FATAL_ERROR "help.pdf has no bookmarks")
     endif()
     string(SUBSTRING "${xml}" ${outlineStart} -1 outline)
+    string(REPLACE "’" "'" outline "${outline}")
+    string(REPLACE "“" "&quot;" outline "${outline}")
+    string(REPLACE "”" "&quot;" outline "${outline}")
     # An entity in a title ("&quot;") holds a ';', which would split its item in the lists below.
     string(REPLACE ";" "," outline "${outline}")
     string(REGEX MATCHALL "</?outline>|<item page=\"[0-9]+\">[^<]*</item>" tokens "${outline}")
