@@ -63,7 +63,12 @@ int main(int argc, char* argv[]) {
                                      "TEXT");
     const QCommandLineOption logo("logo", "A picture (SVG or bitmap) for the first page.", "FILE");
     const QCommandLineOption monoFont("mono-font", "A font file for code.", "FILE");
-    parser.addOptions({output, title, subtitle, edition, logo, monoFont});
+    const QCommandLineOption author("author", "The PDF's author.", "TEXT");
+    const QCommandLineOption subject("subject", "The PDF's subject.", "TEXT");
+    const QCommandLineOption language("language", "The language of the text (BCP 47).", "TAG",
+                                      "it-IT");
+    parser.addOptions(
+        {output, title, subtitle, edition, logo, monoFont, author, subject, language});
     parser.addPositionalArgument("chapters", "The chapters, in order.", "CHAPTER.md...");
     parser.process(app);
 
@@ -86,8 +91,9 @@ int main(int argc, char* argv[]) {
     const tarvix::TitlePage titlePage{parser.value(title), parser.value(subtitle),
                                       parser.value(edition), Logo(parser.value(logo))};
     QString error;
-    if (!tarvix::WriteManual(source, titlePage, MonoFamily(parser.value(monoFont)),
-                             parser.value(output), error)) {
+    if (!tarvix::WriteManual(
+            source, titlePage, MonoFamily(parser.value(monoFont)), parser.value(output), error,
+            {parser.value(author), parser.value(subject), parser.value(language)})) {
         Complain(error);
         return 1;
     }

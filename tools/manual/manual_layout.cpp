@@ -129,7 +129,7 @@ QList<PdfLink> ContentsLinks(const ManualBook& book) {
 }  // namespace
 
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error) {
+                 const QString& outputPath, QString& error, const PdfDetails& details) {
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
@@ -185,11 +185,13 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         return false;
     }
 #ifdef TARVIX_MANUAL_NAVIGATION
-    const QByteArray pdf = AddNavigation(pages.data(), Bookmarks(book), ContentsLinks(book), error);
+    const QByteArray pdf =
+        AddNavigation(pages.data(), Bookmarks(book), ContentsLinks(book), error, details);
     if (pdf.isEmpty()) {
         return false;
     }
 #else
+    Q_UNUSED(details);
     const QByteArray& pdf = pages.data();
 #endif
     if (file.write(pdf) != pdf.size() || !file.commit()) {

@@ -197,6 +197,16 @@ if(NAVIGATION)
     endif()
 endif()
 
+# The file says its language, for screen readers, and who wrote it about what.
+if(NAVIGATION)
+    foreach(key "/Lang *\\(it-IT\\)" "/Author" "/Subject")
+        file(STRINGS "${MANUAL_PDF}" found REGEX "${key}")
+        if(NOT found)
+            message(FATAL_ERROR "help.pdf has no ${key}")
+        endif()
+    endforeach()
+endif()
+
 # A missing picture leaves a note; a chapter without its title line stops the tool.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
