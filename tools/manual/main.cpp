@@ -67,8 +67,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption subject("subject", "The PDF's subject.", "TEXT");
     const QCommandLineOption language("language", "The language of the text (BCP 47).", "TAG",
                                       "it-IT");
+    const QCommandLineOption index(
+        "index", "The terms of an analytical index at the end: one a line, \"term | alias\".",
+        "FILE");
     parser.addOptions(
-        {output, title, subtitle, edition, logo, monoFont, author, subject, language});
+        {output, title, subtitle, edition, logo, monoFont, author, subject, language, index});
     parser.addPositionalArgument("chapters", "The chapters, in order.", "CHAPTER.md...");
     parser.process(app);
 
@@ -88,14 +91,27 @@ int main(int argc, char* argv[]) {
         Complain(QStringLiteral("warning: picture left out, a note stands in its place: %1")
                      .arg(missing));
     }
+    QList<tarvix::IndexTerm> terms;
+    if (parser.isSet(index)) {
+        QString error;
+        if (!tarvix::ReadIndexTerms(parser.value(index), terms, error)) {
+            Complain(error);
+            return 1;
+        }
+    }
     const tarvix::TitlePage titlePage{parser.value(title), parser.value(subtitle),
                                       parser.value(edition), Logo(parser.value(logo))};
     QString error;
-    if (!tarvix::WriteManual(
-            source, titlePage, MonoFamily(parser.value(monoFont)), parser.value(output), error,
-            {parser.value(author), parser.value(subject), parser.value(language)})) {
+    QStringList warnings;
+    if (!tarvix::WriteManual(source, titlePage, MonoFamily(parser.value(monoFont)),
+                             parser.value(output), error,
+                             {parser.value(author), parser.value(subject), parser.value(language)},
+                             terms, &warnings)) {
         Complain(error);
         return 1;
+    }
+    for (const QString& warning : warnings) {
+        Complain(QStringLiteral("warning: ") + warning);
     }
     return 0;
 }

@@ -473,7 +473,9 @@ void BuildToc(QTextDocument& toc, const QList<ContentsEntry>& entries, int first
         right.setAlignment(Qt::AlignRight);
         QTextCursor number = table->cellAt(row, 0).firstCursorPosition();
         number.setBlockFormat(left);
-        number.insertText(entry.level == 1 ? QString::number(entry.chapter) : QString(), chars);
+        number.insertText(
+            entry.level == 1 && entry.chapter > 0 ? QString::number(entry.chapter) : QString(),
+            chars);
         QTextCursor title = table->cellAt(row, 1).firstCursorPosition();
         title.setBlockFormat(left);
         title.insertText(entry.text, chars);
@@ -507,12 +509,47 @@ void PlaceEntries(const QTextDocument& toc, QList<ContentsEntry>& entries) {
 
 }  // namespace
 
-ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer) {
+ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer,
+                       const QList<IndexTerm>& indexTerms) {
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(kResolution);
     LayOutBody(source, monoFamily, writer);
+    QList<QList<IndexPlace>> places;
+    if (!indexTerms.isEmpty()) {
+        places = FindIndexTerms(m_body, indexTerms);
+        // The index opens the page after the chapters; the contents list it there.
+        m_entries.append({1, 0, kIndexTitle, m_body.pageCount(), MmToDevice(kTopMm), 0, {}});
+    }
     LayOutContents(writer);
+    if (!indexTerms.isEmpty()) {
+        LayOutIndex(indexTerms, places);
+    }
+}
+
+// Its page numbers are the reader's, which depend on the contents' length: it comes last.
+void ManualBook::LayOutIndex(const QList<IndexTerm>& terms,
+                             const QList<QList<IndexPlace>>& places) {
+    for (qsizetype term = 0; term < terms.size(); ++term) {
+        if (places[term].isEmpty()) {
+            m_termsNotFound.append(terms[term].term);
+        }
+    }
+    const int start = AppendIndex(m_body, terms, places, FirstBodySheet() + 1);
+    QTextCursor edits(&m_body);
+    edits.beginEditBlock();
+    for (QTextBlock block = m_body.findBlock(start); block.isValid(); block = block.next()) {
+        if (const int level = block.blockFormat().headingLevel(); level > 0) {
+            StyleHeading(block, level);
+        }
+    }
+    edits.endEditBlock();
+    Paginate(m_body, KeepsWithNext, start);
+    const QTextBlock title = m_body.findBlock(start);
+    ContentsEntry& entry = m_entries.last();
+    entry.bodyPage = PageOf(m_body, title);
+    entry.top = LineTop(m_body, title) - entry.bodyPage * m_body.pageSize().height();
+    m_indexLinks = tarvix::IndexLinks(m_body, start);
 }
 
 void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamily,

@@ -105,8 +105,9 @@ QList<PdfBookmark> Bookmarks(const ManualBook& book) {
     QList<PdfBookmark> bookmarks;
     for (const ContentsEntry& entry : book.Entries()) {
         const QString title =
-            entry.level == 1 ? QStringLiteral("%1 \u00b7 %2").arg(entry.chapter).arg(entry.text)
-                             : entry.text;
+            entry.level == 1 && entry.chapter > 0
+                ? QStringLiteral("%1 \u00b7 %2").arg(entry.chapter).arg(entry.text)
+                : entry.text;
         bookmarks.append({entry.level, title, BodyPlace(book, entry)});
     }
     return bookmarks;
@@ -124,12 +125,28 @@ QList<PdfLink> ContentsLinks(const ManualBook& book) {
     }
     return links;
 }
+
+// Every page number of the index leads to the line where its term is.
+QList<PdfLink> IndexLinks(const ManualBook& book) {
+    QList<PdfLink> links;
+    for (const IndexLink& link : book.IndexLinks()) {
+        const QRectF& area = link.area;
+        links.append({book.FirstBodySheet() + link.page,
+                      QRectF(DeviceToPt(area.left()), DeviceToPt(area.top()),
+                             DeviceToPt(area.width()), DeviceToPt(area.height())),
+                      {book.FirstBodySheet() + link.target,
+                       std::max<qreal>(0, DeviceToPt(link.top - MmToDevice(4)))}});
+    }
+    return links;
+}
 #endif
 
 }  // namespace
 
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error, const PdfDetails& details) {
+                 const QString& outputPath, QString& error, const PdfDetails& details,
+                 const QList<IndexTerm>& indexTerms, QStringList* warningsOut) {
+    QStringList warnings;
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
@@ -141,7 +158,10 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
     QPdfWriter writer(&pages);
     writer.setTitle(titlePage.title + QStringLiteral(" - ") + titlePage.subtitle);
     writer.setCreator(QStringLiteral("tarvix-manual"));
-    const ManualBook book(source, monoFamily, writer);
+    const ManualBook book(source, monoFamily, writer, indexTerms);
+    for (const QString& term : book.TermsNotFound()) {
+        warnings.append(QStringLiteral("the index term \"%1\" is in no chapter").arg(term));
+    }
     const QTextDocument& toc = book.Contents();
     const QTextDocument& body = book.Body();
 
@@ -172,10 +192,11 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         }
         // No running title on the page that opens the chapter: its title is there already.
         if (chapter >= 0 && chapters[chapter].bodyPage != page) {
+            const ContentsEntry& running = chapters[chapter];
             DrawHeader(painter, writer,
-                       QStringLiteral("%1  \u00b7  %2")
-                           .arg(chapters[chapter].chapter)
-                           .arg(chapters[chapter].text));
+                       running.chapter > 0
+                           ? QStringLiteral("%1  \u00b7  %2").arg(running.chapter).arg(running.text)
+                           : running.text);
         }
         DrawDocumentPage(painter, body, page);
         DrawFooter(painter, writer, ++pageNumber);
@@ -185,8 +206,8 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         return false;
     }
 #ifdef TARVIX_MANUAL_NAVIGATION
-    const QByteArray pdf =
-        AddNavigation(pages.data(), Bookmarks(book), ContentsLinks(book), error, details);
+    const QByteArray pdf = AddNavigation(pages.data(), Bookmarks(book),
+                                         ContentsLinks(book) + IndexLinks(book), error, details);
     if (pdf.isEmpty()) {
         return false;
     }
@@ -194,6 +215,9 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
     Q_UNUSED(details);
     const QByteArray& pdf = pages.data();
 #endif
+    if (warningsOut) {
+        *warningsOut = warnings;
+    }
     if (file.write(pdf) != pdf.size() || !file.commit()) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
         return false;

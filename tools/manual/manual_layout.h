@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include "tools/manual/manual_index.h"
 #include "tools/manual/manual_navigation.h"
 #include "tools/manual/manual_source.h"
 
@@ -20,8 +21,11 @@ struct TitlePage {
 // chapter's title above and the page number below every page. Every line of the contents links
 // to its page, and the chapters and their sections are the PDF's bookmarks. The file is replaced
 // only when the whole PDF has been written. The details go into the file where PoDoFo is there
-// to add them. False, with the reason in error, when it cannot be written.
+// to add them. With index terms the manual ends in an analytical index, whose page numbers link
+// to their pages; a term found nowhere is one of the warnings. False, with the reason in error,
+// when it cannot be written.
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error, const PdfDetails& details = {});
+                 const QString& outputPath, QString& error, const PdfDetails& details = {},
+                 const QList<IndexTerm>& indexTerms = {}, QStringList* warnings = nullptr);
 
 }  // namespace tarvix

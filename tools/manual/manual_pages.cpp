@@ -242,8 +242,8 @@ QStringList PlacementFaults(const QTextDocument& doc) {
 // One pass in the order of the document is enough: the layout follows each change before the
 // next block is measured, and a page break moves only what follows it, reaching back at most to
 // the start of a run that keeps together, which has just been looked at.
-void Paginate(QTextDocument& doc, const KeepsWithNext& keepsWithNext) {
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+void Paginate(QTextDocument& doc, const KeepsWithNext& keepsWithNext, int from) {
+    for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
         if (auto* table = qobject_cast<QTextTable*>(doc.frameAt(block.position()));
             table && table->firstPosition() == block.position()) {
             KeepRows(doc, table, keepsWithNext);

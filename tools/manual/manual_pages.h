@@ -35,6 +35,8 @@ QStringList PlacementFaults(const QTextDocument& doc);
 // copy of its header; a table of up to six rows moves whole. A paragraph of the document's own
 // frame keeps two lines on each side of a break (see KeepLinesTogether). What is taller than a
 // page still breaks. The document must be laid out on pages (its page size set).
-void Paginate(QTextDocument& doc, const std::function<bool(const QTextBlock&)>& keepsWithNext);
+// Only what follows the position from is looked at: what comes before must be in place already.
+void Paginate(QTextDocument& doc, const std::function<bool(const QTextBlock&)>& keepsWithNext,
+              int from = 0);
 
 }  // namespace tarvix

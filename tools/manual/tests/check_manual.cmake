@@ -1,4 +1,5 @@
-# Arguments: PDFTOTEXT, PDFTOHTML, MANUAL_TOOL, MANUAL_PDF, CHAPTERS (separated by |), WORK_DIR.
+# Arguments: PDFTOTEXT, PDFTOHTML, MANUAL_TOOL, MANUAL_PDF, CHAPTERS (separated by |), WORK_DIR,
+# NAVIGATION (bookmarks and links made), INDEX (the manual ends in an analytical index).
 string(REPLACE "|" ";" CHAPTERS "${CHAPTERS}")
 
 # The text of a PDF, or of its pages from the one given in ARGV2 to the one in ARGV3.
@@ -177,7 +178,15 @@ if(NAVIGATION)
             endif()
         endforeach()
     endforeach()
+    # The analytical index follows the chapters, with a bookmark but no number.
     list(LENGTH chapterItems chapterCount)
+    if(INDEX)
+        list(POP_BACK chapterItems indexItem)
+        list(LENGTH chapterItems chapterCount)
+        if(NOT indexItem STREQUAL "Indice analitico")
+            message(FATAL_ERROR "help.pdf: the last bookmark is \"${indexItem}\", not the index")
+        endif()
+    endif()
     if(NOT chapterCount EQUAL count OR NOT sectionItems EQUAL sections)
         message(FATAL_ERROR "help.pdf: ${chapterCount} chapter and ${sectionItems} section bookmarks "
                             "for ${count} chapters and ${sections} sections")
@@ -191,9 +200,17 @@ if(NAVIGATION)
             list(APPEND linkPages ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    if(NOT linkPages STREQUAL itemPages)
-        message(FATAL_ERROR "help.pdf: the contents' links lead to pages\n  ${linkPages}\n"
+    # The contents come first; the index's page numbers, each a link to its page, come last.
+    list(LENGTH itemPages items)
+    list(SUBLIST linkPages 0 ${items} contentsPages)
+    list(SUBLIST linkPages ${items} -1 indexPages)
+    if(NOT contentsPages STREQUAL itemPages)
+        message(FATAL_ERROR "help.pdf: the contents' links lead to pages\n  ${contentsPages}\n"
                             "the bookmarks to pages\n  ${itemPages}")
+    endif()
+    list(LENGTH indexPages indexLinks)
+    if(INDEX AND indexLinks LESS 100)
+        message(FATAL_ERROR "help.pdf: only ${indexLinks} page numbers of the index are links")
     endif()
 endif()
 

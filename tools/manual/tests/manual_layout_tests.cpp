@@ -134,7 +134,8 @@ QStringList RowNames(int rows) {
 // lays the manual out.
 class Book {
 public:
-    Book(const QStringList& chapters, const QList<QPair<QString, QImage>>& pictures = {}) {
+    Book(const QStringList& chapters, const QList<QPair<QString, QImage>>& pictures = {},
+         const QList<IndexTerm>& terms = {}) {
         for (const auto& [name, image] : pictures) {
             image.save(m_dir.filePath(name));
         }
@@ -150,10 +151,11 @@ public:
             }
         }
         m_pdf.open(QIODevice::WriteOnly);
-        m_book =
-            std::make_unique<ManualBook>(m_source, QStringLiteral("DejaVu Sans Mono"), m_writer);
+        m_book = std::make_unique<ManualBook>(m_source, QStringLiteral("DejaVu Sans Mono"),
+                                              m_writer, terms);
     }
 
+    const ManualBook& Manual() const { return *m_book; }
     const QTextDocument& Body() const { return m_book->Body(); }
 
     // The first block whose text starts so.
@@ -230,6 +232,7 @@ private slots:
     void paragraphsKeepTwoLinesOnEachSide();
     void proseGetsTypographicQuotesCodeKeepsItsOwn();
     void theManualFitsItsColumnAndItsFontsHaveEveryGlyph();
+    void theIndexListsThePagesOfItsTermsInTheText();
 };
 
 void ManualLayoutTests::rowsStayOnOnePageInTheirOrder_data() {
@@ -552,8 +555,9 @@ void ManualLayoutTests::proseGetsTypographicQuotesCodeKeepsItsOwn() {
     QVERIFY(book.Find(QStringLiteral("LDIB 'A', R2 ; \"A\"")).isValid());
 }
 
-// The manual itself: no line or table past the column, no picture over the running title or the
-// page number, and every character in a font of its fragment (a missing glyph prints as a box).
+// The manual itself, with its index: no line or table past the column, no picture over the
+// running title or the page number, and every character in a font of its fragment (a missing glyph
+// prints as a box).
 void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     ManualSource source;
     for (const QString& chapter : QStringLiteral(TARVIX_MANUAL_CHAPTERS).split(u'|')) {
@@ -564,7 +568,11 @@ void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     QPdfWriter writer(&pdf);
-    const ManualBook book(source, QFontDatabase::applicationFontFamilies(font).value(0), writer);
+    QList<IndexTerm> terms;
+    QString error;
+    QVERIFY2(ReadIndexTerms(QStringLiteral(TARVIX_MANUAL_INDEX), terms, error), qPrintable(error));
+    const ManualBook book(source, QFontDatabase::applicationFontFamilies(font).value(0), writer,
+                          terms);
 
     const QStringList faults = PlacementFaults(book.Body());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -598,6 +606,39 @@ void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     }
     missing.removeDuplicates();
     QCOMPARE(missing, QStringList());
+}
+
+// A term counts in titles and running text, in any of its forms, never in code; a term in
+// capitals only so written; every page number links to a page that has the term.
+void ManualLayoutTests::theIndexListsThePagesOfItsTermsInTheText() {
+    const QList<IndexTerm> terms = {{QStringLiteral("registro"), {QStringLiteral("registri")}},
+                                    {QStringLiteral("PC"), {}},
+                                    {QStringLiteral("assente"), {}}};
+    const Book book({QStringLiteral("# Registri\n\n## Il registro PC\n\nTesto.\n\n") + Filler(60) +
+                     QStringLiteral("Ancora i registri, e un pc.\n\n") + Filler(60) +
+                     QStringLiteral("```\nregistro PC in codice\n```\n")},
+                    {}, terms);
+    const QTextDocument& body = book.Body();
+    const int first = book.Manual().FirstBodySheet() + 1;
+    const int again = PageOf(body, book.Find(QStringLiteral("Ancora")));
+    QVERIFY(again > 0 && again < PageOf(body, book.Find(QStringLiteral("registro PC in"))));
+
+    QCOMPARE(book.Manual().TermsNotFound(), QStringList{QStringLiteral("assente")});
+    QCOMPARE(book.Find(QStringLiteral("registro  ")).text(),
+             QStringLiteral("registro  %1, %2").arg(first).arg(first + again));
+    QCOMPARE(book.Find(QStringLiteral("PC  ")).text(), QStringLiteral("PC  %1").arg(first));
+    const QList<IndexLink> links = book.Manual().IndexLinks();
+    QCOMPARE(links.size(), 3);
+    const int index = PageOf(body, book.Find(kIndexTitle));
+    QList<int> targets;
+    for (const IndexLink& link : links) {
+        QCOMPARE(link.page, index);
+        QVERIFY(link.area.width() > 0 && link.area.top() > 0);
+        targets.append(link.target);
+    }
+    QCOMPARE(targets, (QList<int>{0, 0, again}));
+    QCOMPARE(book.Manual().Entries().last().text, kIndexTitle);
+    QCOMPARE(book.Manual().Entries().last().bodyPage, index);
 }
 
 QTEST_MAIN(ManualLayoutTests)
