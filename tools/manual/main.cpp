@@ -70,8 +70,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption index(
         "index", "The terms of an analytical index at the end: one a line, \"term | alias\".",
         "FILE");
+    const QCommandLineOption card(
+        "card",
+        "A reference card: the chapters alone, in smaller type, with no title page, "
+        "contents or chapter labels.");
     parser.addOptions(
-        {output, title, subtitle, edition, logo, monoFont, author, subject, language, index});
+        {output, title, subtitle, edition, logo, monoFont, author, subject, language, index, card});
     parser.addPositionalArgument("chapters", "The chapters, in order.", "CHAPTER.md...");
     parser.process(app);
 
@@ -80,6 +84,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     tarvix::ManualSource source;
+    source.SetChapterLabels(!parser.isSet(card));
     for (const QString& chapter : parser.positionalArguments()) {
         QString error;
         if (!source.AddChapter(chapter, error)) {
@@ -105,8 +110,10 @@ int main(int argc, char* argv[]) {
     QStringList warnings;
     if (!tarvix::WriteManual(source, titlePage, MonoFamily(parser.value(monoFont)),
                              parser.value(output), error,
-                             {parser.value(author), parser.value(subject), parser.value(language)},
-                             terms, &warnings)) {
+                             {{parser.value(author), parser.value(subject), parser.value(language)},
+                              terms,
+                              parser.isSet(card)},
+                             &warnings)) {
         Complain(error);
         return 1;
     }

@@ -32,6 +32,7 @@ constexpr qreal kCodePt = 8.5;
 struct Style {
     QString mono;
     qreal textWidthMm;  // the width of the text column
+    qreal scale = 1;    // of every size of type
 };
 
 void MergeCharFormat(QTextDocument& doc, int from, int to, const QTextCharFormat& format) {
@@ -67,7 +68,7 @@ bool IsChapterLabel(const QTextBlock& block, int number) {
            block.next().blockFormat().headingLevel() == 1;
 }
 
-void StyleHeading(const QTextBlock& block, int level) {
+void StyleHeading(const QTextBlock& block, int level, qreal scale = 1) {
     static const qreal kSizes[] = {20, 14, 11.5, 10.5, 10, 10};
     // The importer sizes headings by a size adjustment, which outweighs any point size: it has
     // to go, so each piece of the title gets its format replaced rather than merged.
@@ -75,7 +76,7 @@ void StyleHeading(const QTextBlock& block, int level) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         QTextCharFormat chars = it.fragment().charFormat();
         chars.clearProperty(QTextFormat::FontSizeAdjustment);
-        chars.setFontPointSize(kSizes[std::clamp(level, 1, 6) - 1]);
+        chars.setFontPointSize(kSizes[std::clamp(level, 1, 6) - 1] * scale);
         chars.setFontWeight(QFont::Bold);
         chars.setForeground(kInk);
         pieces.append({it.fragment(), chars});
@@ -105,7 +106,7 @@ void StyleTable(QTextTable* table, const Style& style) {
     format.setBottomMargin(PtToLayout(8));
     table->setFormat(format);
     QTextCharFormat chars;
-    chars.setFontPointSize(kTablePt);
+    chars.setFontPointSize(kTablePt * style.scale);
     QTextCursor all = table->firstCursorPosition();
     all.setPosition(table->lastPosition(), QTextCursor::KeepAnchor);
     all.mergeCharFormat(chars);
@@ -202,7 +203,8 @@ QList<QTextBlock> Sample(const QTextBlock& first) {
 // No line of code goes past the column: a sample with a long line is set smaller, down to a
 // size still easy to read, and a line still too long goes on under a grey mark.
 void FitCode(QTextDocument& doc, const Style& style) {
-    constexpr qreal kSmallestCodePt = 7;
+    const qreal smallest = 7 * style.scale;
+    const qreal normal = kCodePt * style.scale;
     const QString kMark = QStringLiteral("\u21aa ");
     QPaintDevice* device = doc.documentLayout()->paintDevice();
     // The block's left margin and a little room for the rounding of the advances.
@@ -214,14 +216,14 @@ void FitCode(QTextDocument& doc, const Style& style) {
         const QList<QTextBlock> lines = Sample(block);
         QFont font = block.charFormat().font();
         font.setFamilies({style.mono, kSymbolFamily});
-        font.setPointSizeF(kCodePt);
+        font.setPointSizeF(normal);
         qsizetype longest = 0;
         for (const QTextBlock& line : lines) {
             longest = std::max(longest, line.text().size());
         }
         const qreal advance = QFontMetricsF(font, device).horizontalAdvance(u'M');
         if (longest * advance > column) {
-            const qreal size = std::max(kSmallestCodePt, kCodePt * column / (longest * advance));
+            const qreal size = std::max(smallest, normal * column / (longest * advance));
             font.setPointSizeF(std::floor(size * 4) / 4);
             QTextCharFormat smaller;
             smaller.setFontPointSize(font.pointSizeF());
@@ -290,7 +292,7 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
         const int level = format.headingLevel();
         const bool code = IsCode(block);
         if (level > 0) {
-            StyleHeading(block, level);
+            StyleHeading(block, level, style.scale);
         } else if (IsChapterLabel(block, chapter + 1)) {
             ++chapter;
             format.setPageBreakPolicy(chapter > 1 ? QTextFormat::PageBreak_AlwaysBefore
@@ -358,7 +360,7 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
         chars.setFontFamilies({style.mono, kSymbolFamily});
         chars.setFontFixedPitch(true);
         if (range.code) {
-            chars.setFontPointSize(kCodePt);
+            chars.setFontPointSize(kCodePt * style.scale);
         }
         MergeCharFormat(doc, range.from, range.to, chars);
     }
@@ -422,18 +424,21 @@ QList<ContentsEntry> CollectEntries(const QTextDocument& doc) {
     int chapter = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
-        if (level == 1) {
-            ++chapter;
-        }
         if (level != 1 && level != 2) {
             continue;
         }
         const int page = PageOf(doc, block);
-        // A chapter is reached at its label, the line above its title.
+        // A chapter is reached at its label, the line above its title; one without a label (the
+        // card's) has no number either.
         const QTextBlock label = block.previous();
-        const bool labelled = level == 1 && IsAnyChapterLabel(label) && PageOf(doc, label) == page;
+        const bool numbered = level == 1 && IsAnyChapterLabel(label);
+        if (numbered) {
+            ++chapter;
+        }
+        const bool labelled = numbered && PageOf(doc, label) == page;
         const qreal top = LineTop(doc, labelled ? label : block) - page * pageHeight;
-        entries.append({level, chapter, block.text(), page, top, 0, {}});
+        entries.append(
+            {level, level == 1 && !numbered ? 0 : chapter, block.text(), page, top, 0, {}});
     }
     return entries;
 }
@@ -510,18 +515,22 @@ void PlaceEntries(const QTextDocument& toc, QList<ContentsEntry>& entries) {
 }  // namespace
 
 ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer,
-                       const QList<IndexTerm>& indexTerms) {
+                       const BookOptions& options)
+    : m_frontMatter(options.frontMatter) {
+    const QList<IndexTerm>& indexTerms = options.indexTerms;
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(kResolution);
-    LayOutBody(source, monoFamily, writer);
+    LayOutBody(source, monoFamily, writer, options.typeScale);
     QList<QList<IndexPlace>> places;
     if (!indexTerms.isEmpty()) {
         places = FindIndexTerms(m_body, indexTerms);
         // The index opens the page after the chapters; the contents list it there.
         m_entries.append({1, 0, kIndexTitle, m_body.pageCount(), MmToDevice(kTopMm), 0, {}});
     }
-    LayOutContents(writer);
+    if (m_frontMatter) {
+        LayOutContents(writer);
+    }
     if (!indexTerms.isEmpty()) {
         LayOutIndex(indexTerms, places);
     }
@@ -553,11 +562,11 @@ void ManualBook::LayOutIndex(const QList<IndexTerm>& terms,
 }
 
 void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamily,
-                            QPdfWriter& writer) {
+                            QPdfWriter& writer, qreal typeScale) {
     // A paged layout follows every change down to the end of the document, which made the
     // import and the styling most of the manual's build time: the pages come after the import
     // (which would reset their margins anyway), and the styling is one edit block, one change.
-    m_body.setDefaultFont(DocumentFont());
+    m_body.setDefaultFont(DocumentFont(kBodyPt * typeScale));
     m_body.setMarkdown(source.Markdown(), QTextDocument::MarkdownDialectGitHub);
     for (const ManualImage& image : source.Images()) {
         m_body.addResource(QTextDocument::ImageResource, QUrl(image.name), image.image);
@@ -565,7 +574,7 @@ void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamil
     SetPage(m_body, writer);
     QTextCursor edits(&m_body);
     edits.beginEditBlock();
-    StyleBody(m_body, source, {monoFamily, kPageWidthMm - 2 * kSideMm});
+    StyleBody(m_body, source, {monoFamily, kPageWidthMm - 2 * kSideMm, typeScale});
     edits.endEditBlock();
     // The formats changed under a layout already made; an incremental relayout has been seen to
     // leave some list items with no lines at all, so they would never be drawn.

@@ -144,8 +144,10 @@ QList<PdfLink> IndexLinks(const ManualBook& book) {
 }  // namespace
 
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error, const PdfDetails& details,
-                 const QList<IndexTerm>& indexTerms, QStringList* warningsOut) {
+                 const QString& outputPath, QString& error, const ManualOptions& options,
+                 QStringList* warningsOut) {
+    // The card's type is small, but still as large as the manual's notes.
+    constexpr qreal kCardTypeScale = 0.8;
     QStringList warnings;
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -156,9 +158,12 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
     QBuffer pages;
     pages.open(QIODevice::WriteOnly);
     QPdfWriter writer(&pages);
-    writer.setTitle(titlePage.title + QStringLiteral(" - ") + titlePage.subtitle);
+    writer.setTitle(titlePage.subtitle.isEmpty()
+                        ? titlePage.title
+                        : titlePage.title + QStringLiteral(" - ") + titlePage.subtitle);
     writer.setCreator(QStringLiteral("tarvix-manual"));
-    const ManualBook book(source, monoFamily, writer, indexTerms);
+    const ManualBook book(source, monoFamily, writer,
+                          {options.indexTerms, !options.card, options.card ? kCardTypeScale : 1});
     for (const QString& term : book.TermsNotFound()) {
         warnings.append(QStringLiteral("the index term \"%1\" is in no chapter").arg(term));
     }
@@ -177,15 +182,20 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         error = QStringLiteral("cannot start the PDF %1").arg(outputPath);
         return false;
     }
-    DrawTitlePage(painter, writer, titlePage);
-    int pageNumber = 1;
-    for (int page = 0; page < toc.pageCount(); ++page) {
-        writer.newPage();
-        DrawDocumentPage(painter, toc, page);
-        DrawFooter(painter, writer, ++pageNumber);
+    int pageNumber = 0;
+    if (book.HasFrontMatter()) {
+        DrawTitlePage(painter, writer, titlePage);
+        ++pageNumber;
+        for (int page = 0; page < toc.pageCount(); ++page) {
+            writer.newPage();
+            DrawDocumentPage(painter, toc, page);
+            DrawFooter(painter, writer, ++pageNumber);
+        }
     }
     for (int page = 0; page < body.pageCount(); ++page) {
-        writer.newPage();
+        if (pageNumber > 0) {
+            writer.newPage();
+        }
         qsizetype chapter = -1;
         while (chapter + 1 < chapters.size() && chapters[chapter + 1].bodyPage <= page) {
             ++chapter;
@@ -206,13 +216,14 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         return false;
     }
 #ifdef TARVIX_MANUAL_NAVIGATION
-    const QByteArray pdf = AddNavigation(pages.data(), Bookmarks(book),
-                                         ContentsLinks(book) + IndexLinks(book), error, details);
+    const QByteArray pdf = AddNavigation(
+        pages.data(), Bookmarks(book),
+        (book.HasFrontMatter() ? ContentsLinks(book) : QList<PdfLink>()) + IndexLinks(book), error,
+        options.details);
     if (pdf.isEmpty()) {
         return false;
     }
 #else
-    Q_UNUSED(details);
     const QByteArray& pdf = pages.data();
 #endif
     if (warningsOut) {

@@ -24,8 +24,16 @@ struct TitlePage {
 // to add them. With index terms the manual ends in an analytical index, whose page numbers link
 // to their pages; a term found nowhere is one of the warnings. False, with the reason in error,
 // when it cannot be written.
+struct ManualOptions {
+    PdfDetails details;
+    QList<IndexTerm> indexTerms;
+    // A reference card: the chapters alone, in smaller type, with neither title page nor
+    // contents.
+    bool card = false;
+};
+
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error, const PdfDetails& details = {},
-                 const QList<IndexTerm>& indexTerms = {}, QStringList* warnings = nullptr);
+                 const QString& outputPath, QString& error, const ManualOptions& options = {},
+                 QStringList* warnings = nullptr);
 
 }  // namespace tarvix

@@ -1,5 +1,5 @@
 # Arguments: PDFTOTEXT, PDFTOHTML, MANUAL_TOOL, MANUAL_PDF, CHAPTERS (separated by |), WORK_DIR,
-# NAVIGATION (bookmarks and links made), INDEX (the manual ends in an analytical index).
+# NAVIGATION (bookmarks and links made), INDEX (the manual ends in an analytical index), CARD_PDF.
 string(REPLACE "|" ";" CHAPTERS "${CHAPTERS}")
 
 # The text of a PDF, or of its pages from the one given in ARGV2 to the one in ARGV3.
@@ -222,6 +222,19 @@ if(NAVIGATION)
             message(FATAL_ERROR "help.pdf has no ${key}")
         endif()
     endforeach()
+endif()
+
+# The card on its own: the instructions, the keys and the characters, with no chapter label.
+pdf_text("${CARD_PDF}" card)
+foreach(part "Scheda delle istruzioni" "Le direttive" "I tasti" "Maiusc+F10" "I caratteri" "é è E9")
+    string(FIND "${card}" "${part}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "scheda.pdf has no \"${part}\":\n${card}")
+    endif()
+endforeach()
+string(TOUPPER "${card}" upper)
+if(upper MATCHES "CAPITOLO|INDICE")
+    message(FATAL_ERROR "scheda.pdf has a chapter label or contents:\n${card}")
 endif()
 
 # A missing picture leaves a note; a chapter without its title line stops the tool.

@@ -152,7 +152,7 @@ public:
         }
         m_pdf.open(QIODevice::WriteOnly);
         m_book = std::make_unique<ManualBook>(m_source, QStringLiteral("DejaVu Sans Mono"),
-                                              m_writer, terms);
+                                              m_writer, BookOptions{terms});
     }
 
     const ManualBook& Manual() const { return *m_book; }
@@ -572,7 +572,7 @@ void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     QString error;
     QVERIFY2(ReadIndexTerms(QStringLiteral(TARVIX_MANUAL_INDEX), terms, error), qPrintable(error));
     const ManualBook book(source, QFontDatabase::applicationFontFamilies(font).value(0), writer,
-                          terms);
+                          BookOptions{terms});
 
     const QStringList faults = PlacementFaults(book.Body());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
