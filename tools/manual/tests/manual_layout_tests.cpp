@@ -204,6 +204,67 @@ QList<int> LinesPerPage(const QTextDocument& doc, const QTextBlock& block) {
     return pages;
 }
 
+bool IsCodeLine(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    return block.isValid() &&
+           (format.hasProperty(QTextFormat::BlockCodeFence) ||
+            format.hasProperty(QTextFormat::BlockCodeLanguage) || format.nonBreakableLines());
+}
+
+// What the pagination must never do, wherever the chapters' text puts the ends of the pages: a
+// title parted from what follows it, a paragraph with one line alone on a page, a sample of up to
+// fifteen lines or a table of up to six rows split. One line for each, naming the page.
+QStringList BreachesOfPagination(const QTextDocument& doc) {
+    QStringList breaches;
+    const auto breach = [&](const char* what, const QTextBlock& block) {
+        breaches.append(QStringLiteral("%1 on page %2: %3")
+                            .arg(QLatin1String(what))
+                            .arg(PageOf(doc, block))
+                            .arg(block.text().left(50)));
+    };
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (doc.frameAt(block.position()) != doc.rootFrame()) {
+            continue;
+        }
+        if (IsTitle(block) && block.next().isValid() &&
+            PageOf(doc, block) != PageOf(doc, block.next())) {
+            breach("a title at the foot", block);
+        }
+        const QList<int> pages = LinesPerPage(doc, block);
+        if (pages.size() == 2 && (pages.first() < 2 || pages.last() < 2)) {
+            breach("a line alone", block);
+        }
+        if (IsCodeLine(block) && !IsCodeLine(block.previous())) {
+            QTextBlock last = block;
+            int lines = 1;
+            while (IsCodeLine(last.next())) {
+                last = last.next();
+                ++lines;
+            }
+            if (lines <= 15 && PageOf(doc, block) != PageOf(doc, last)) {
+                breach("a short sample split", block);
+            }
+        }
+    }
+    // Each table's rows: how many, the page of the first, the page of the last.
+    QHash<int, int> rows;
+    QHash<int, int> first;
+    QHash<int, int> last;
+    for (const RowPages& row : TableRowPages(doc)) {
+        if (!rows.contains(row.table)) {
+            first.insert(row.table, row.first);
+        }
+        last.insert(row.table, row.last);
+        ++rows[row.table];
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value() <= 7 && first[it.key()] != last[it.key()]) {
+            breaches.append(QStringLiteral("a short table split on page %1").arg(first[it.key()]));
+        }
+    }
+    return breaches;
+}
+
 }  // namespace
 
 class ManualLayoutTests : public QObject {
@@ -556,7 +617,8 @@ void ManualLayoutTests::proseGetsTypographicQuotesCodeKeepsItsOwn() {
 }
 
 // The manual itself, with its index: no line or table past the column, no picture over the
-// running title or the page number, and every character in a font of its fragment (a missing glyph
+// running title or the page number, nothing parted that the pagination keeps together, and every
+// character in a font of its fragment (a missing glyph
 // prints as a box).
 void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     ManualSource source;
@@ -574,7 +636,7 @@ void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
     const ManualBook book(source, QFontDatabase::applicationFontFamilies(font).value(0), writer,
                           BookOptions{terms});
 
-    const QStringList faults = PlacementFaults(book.Body());
+    const QStringList faults = PlacementFaults(book.Body()) + BreachesOfPagination(book.Body());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QHash<QString, QRawFont> fonts;
     QStringList missing;
