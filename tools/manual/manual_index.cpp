@@ -182,18 +182,32 @@ int AppendIndex(QTextDocument& doc, const QList<IndexTerm>& terms,
         }
         cursor.insertBlock(entry, plain);
         cursor.insertText(terms[term].term + QStringLiteral("  "), plain);
-        bool first = true;
-        for (const IndexPlace& place : places[term]) {
-            if (!first) {
+        // Three pages or more in a row are one range, which leads to its first page.
+        const QList<IndexPlace>& list = places[term];
+        for (qsizetype from = 0, to = 0; from < list.size(); from = to) {
+            bool title = false;
+            to = from;
+            do {
+                title = title || list[to].title;
+                ++to;
+            } while (to < list.size() && list[to].page == list[to - 1].page + 1);
+            if (to - from == 2) {
+                to = from + 1;
+                title = list[from].title;
+            }
+            if (from > 0) {
                 cursor.insertText(QStringLiteral(", "), plain);
             }
-            first = false;
             QTextCharFormat number;
             number.setForeground(kInk);
-            number.setFontWeight(place.title ? QFont::Bold : QFont::Normal);
-            number.setProperty(kTargetPage, place.page);
-            number.setProperty(kTargetTop, place.top);
-            cursor.insertText(QString::number(firstPageNumber + place.page), number);
+            number.setFontWeight(title ? QFont::Bold : QFont::Normal);
+            number.setProperty(kTargetPage, list[from].page);
+            number.setProperty(kTargetTop, list[from].top);
+            QString text = QString::number(firstPageNumber + list[from].page);
+            if (to - from > 2) {
+                text += u'\u2013' + QString::number(firstPageNumber + list[to - 1].page);
+            }
+            cursor.insertText(text, number);
         }
     }
     cursor.endEditBlock();

@@ -48,8 +48,9 @@ struct IndexLink {
 // Appends the index at the end of the document, on a page of its own: its title (a chapter
 // title, level 1), then the terms in alphabetical order under their initials, each with its
 // pages, numbered as the reader sees them (firstPageNumber is the number of the document's first
-// page); the pages where the term is in a title are in bold. The document must be laid out on
-// pages; the index is paginated by the caller. Returns the index's first block's position.
+// page), three or more in a row as one range; the pages where the term is in a title are in bold.
+// The document must be laid out on pages; the index is paginated by the caller. Returns the index's
+// first block's position.
 int AppendIndex(QTextDocument& doc, const QList<IndexTerm>& terms,
                 const QList<QList<IndexPlace>>& places, int firstPageNumber);
 

@@ -671,10 +671,12 @@ void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
 }
 
 // A term counts in titles and running text, in any of its forms, never in code; a term in
-// capitals only so written; every page number links to a page that has the term.
+// capitals only so written; pages in a row make a range; every page number or range links to a
+// page that has the term.
 void ManualLayoutTests::theIndexListsThePagesOfItsTermsInTheText() {
     const QList<IndexTerm> terms = {{QStringLiteral("registro"), {QStringLiteral("registri")}},
                                     {QStringLiteral("PC"), {}},
+                                    {QStringLiteral("riempimento"), {}},
                                     {QStringLiteral("assente"), {}}};
     const Book book({QStringLiteral("# Registri\n\n## Il registro PC\n\nTesto.\n\n") + Filler(60) +
                      QStringLiteral("Ancora i registri, e un pc.\n\n") + Filler(60) +
@@ -689,8 +691,10 @@ void ManualLayoutTests::theIndexListsThePagesOfItsTermsInTheText() {
     QCOMPARE(book.Find(QStringLiteral("registro  ")).text(),
              QStringLiteral("registro  %1, %2").arg(first).arg(first + again));
     QCOMPARE(book.Find(QStringLiteral("PC  ")).text(), QStringLiteral("PC  %1").arg(first));
+    // On every page of the filler: one range, one link.
+    QVERIFY(book.Find(QStringLiteral("riempimento  %1\u2013").arg(first)).isValid());
     const QList<IndexLink> links = book.Manual().IndexLinks();
-    QCOMPARE(links.size(), 3);
+    QCOMPARE(links.size(), 4);
     const int index = PageOf(body, book.Find(kIndexTitle));
     QList<int> targets;
     for (const IndexLink& link : links) {
@@ -698,7 +702,7 @@ void ManualLayoutTests::theIndexListsThePagesOfItsTermsInTheText() {
         QVERIFY(link.area.width() > 0 && link.area.top() > 0);
         targets.append(link.target);
     }
-    QCOMPARE(targets, (QList<int>{0, 0, again}));
+    QCOMPARE(targets, (QList<int>{0, 0, again, 0}));
     QCOMPARE(book.Manual().Entries().last().text, kIndexTitle);
     QCOMPARE(book.Manual().Entries().last().bodyPage, index);
 }
