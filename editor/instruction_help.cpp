@@ -179,11 +179,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kKeys = 
     {"Ctrl+Maiusc+L", "mostra o nasconde l'elenco \"Variabili\""},
 }};
 
-// A character of the table, UTF-8, escaped where Markdown would read it as markup.
+// A character of the table, UTF-8, as code: the prose's typographic quotes must not touch it,
+// and it reads as typed. A backtick takes a longer fence; a pipe, in a table, is escaped text.
 std::string CardCharacter(unsigned code) {
     switch (code) {
         case 0x20:
             return "*spazio*";
+        case 0x60:
+            return "`` ` ``";
+        case 0x7c:
+            return "\\|";  // a code span would keep the escape
         case 0xa0:
             return "*nbsp*";  // the space that does not break a line
         case 0xad:
@@ -191,19 +196,14 @@ std::string CardCharacter(unsigned code) {
         default:
             break;
     }
-    std::string text;
+    std::string text = "`";
     if (code < 0x80) {
-        const char c = static_cast<char>(code);
-        if (std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c) !=
-            std::string_view::npos) {
-            text += '\\';
-        }
-        text += c;
+        text += static_cast<char>(code);
     } else {
         text += static_cast<char>(0xc0 | (code >> 6));
         text += static_cast<char>(0x80 | (code & 0x3f));
     }
-    return text;
+    return text + "`";
 }
 
 std::string CharacterTable() {

@@ -232,6 +232,13 @@ foreach(part "Scheda delle istruzioni" "Le direttive" "I tasti" "Maiusc+F10" "I 
         message(FATAL_ERROR "scheda.pdf has no \"${part}\":\n${card}")
     endif()
 endforeach()
+# Its table of characters shows them as typed, never turned into the prose's curly quotes.
+execute_process(COMMAND "${PDFTOTEXT}" -enc UTF-8 "${CARD_PDF}" - OUTPUT_VARIABLE raw)
+string(REGEX REPLACE "[ \t\r\n]+" " " raw "${raw}")
+string(FIND "${raw}" "! \" # $ % & ' ( )" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "scheda.pdf does not show the characters 21 to 29 as typed:\n${raw}")
+endif()
 string(TOUPPER "${card}" upper)
 if(upper MATCHES "CAPITOLO|INDICE")
     message(FATAL_ERROR "scheda.pdf has a chapter label or contents:\n${card}")
