@@ -151,6 +151,14 @@ bool OpensQuote(const QString& text, qsizetype at) {
            QStringLiteral("([{\u00ab/-").contains(text[at - 1]);
 }
 
+// A quote that quotes nothing is the character itself ("" nel testo è un "): doubled, or with
+// no word on either side.
+bool StandsAlone(const QString& text, qsizetype at) {
+    const auto blank = [&](qsizetype i) { return i < 0 || i >= text.size() || text[i].isSpace(); };
+    const auto same = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i] == text[at]; };
+    return same(at - 1) || same(at + 1) || (blank(at - 1) && blank(at + 1));
+}
+
 // Straight quotes and apostrophes of the prose become typographic ones; code keeps its own. One
 // character for one, so that no position in the document moves.
 void CurlQuotes(QTextDocument& doc) {
@@ -174,7 +182,7 @@ void CurlQuotes(QTextDocument& doc) {
             const int from = fragment.position() - block.position();
             for (int at = from; at < from + fragment.length(); ++at) {
                 const QChar c = text[at];
-                if (c == u'\'' || c == u'"') {
+                if ((c == u'\'' || c == u'"') && !StandsAlone(text, at)) {
                     const bool opens = OpensQuote(text, at);
                     const QChar curled = c == u'"' ? (opens ? u'\u201c' : u'\u201d')
                                                    : (opens ? u'\u2018' : u'\u2019');

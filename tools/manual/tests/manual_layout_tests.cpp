@@ -607,6 +607,7 @@ void ManualLayoutTests::paragraphsKeepTwoLinesOnEachSide() {
 void ManualLayoutTests::proseGetsTypographicQuotesCodeKeepsItsOwn() {
     const Book book({QStringLiteral(
         "# L'editor\n\nL'istruzione \"MOV\" ('copia') scrive `LDIB 'A', R2` e \"basta\".\n\n"
+        "Nel testo \"\" è un \" e ' è un apostrofo.\n\n"
         "```\nLDIB 'A', R2 ; \"A\"\n```\n")});
 
     QCOMPARE(book.Find(QStringLiteral("L\u2019editor")).blockFormat().headingLevel(), 1);
@@ -614,6 +615,8 @@ void ManualLayoutTests::proseGetsTypographicQuotesCodeKeepsItsOwn() {
              QStringLiteral("L\u2019istruzione \u201cMOV\u201d (\u2018copia\u2019) scrive "
                             "LDIB 'A', R2 e \u201cbasta\u201d."));
     QVERIFY(book.Find(QStringLiteral("LDIB 'A', R2 ; \"A\"")).isValid());
+    // A quote that quotes nothing is the character itself.
+    QVERIFY(book.Find(QStringLiteral("Nel testo \"\" \u00e8 un \" e ' \u00e8")).isValid());
 }
 
 // The manual itself, with its index: no line or table past the column, no picture over the
