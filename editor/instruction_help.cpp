@@ -1,6 +1,7 @@
 #include "editor/instruction_help.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "assembler/expression.h"
@@ -155,6 +156,84 @@ std::string HelpAt(std::string_view line, int column) {
     return {};
 }
 
+namespace {
+
+// The window's keys, as its key handling and its menus have them; the editor chapter lists the
+// same with more words.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kKeys = {{
+    {"F5", "compila"},
+    {"F8", "esegue un'istruzione"},
+    {"F7", "torna indietro di un'istruzione"},
+    {"F9", "esegue fino al prossimo breakpoint"},
+    {"F10", "esegue la `CALL` fino al ritorno (altrimenti un passo)"},
+    {"Maiusc+F10", "esegue fino all'uscita dal sottoprogramma"},
+    {"F4", "esegue fino alla riga del cursore"},
+    {"Ctrl+O", "apre un sorgente"},
+    {"Ctrl+S", "salva"},
+    {"Ctrl+Maiusc+S", "salva con nome"},
+    {"Ctrl+W, Ctrl+N", "chiude il sorgente; Ctrl+N ne apre uno nuovo"},
+    {"Ctrl+Z, Ctrl+Y", "annulla e ripristina una modifica"},
+    {"Ctrl+F, F3, Maiusc+F3", "cerca nel sorgente, avanti e indietro"},
+    {"Ctrl+G", "va a una riga del sorgente"},
+    {"Ctrl++, Ctrl+-, Ctrl+0", "ingrandisce, rimpicciolisce, dimensione normale"},
+    {"Ctrl+Maiusc+L", "mostra o nasconde l'elenco \"Variabili\""},
+}};
+
+// A character of the table, UTF-8, as code: the prose's typographic quotes must not touch it,
+// and it reads as typed. A backtick takes a longer fence; a pipe, in a table, is escaped text.
+std::string CardCharacter(unsigned code) {
+    switch (code) {
+        case 0x20:
+            return "*spazio*";
+        case 0x60:
+            return "`` ` ``";
+        case 0x7c:
+            return "\\|";  // a code span would keep the escape
+        case 0xa0:
+            return "*nbsp*";  // the space that does not break a line
+        case 0xad:
+            return "*shy*";  // the hyphen shown only where a line breaks
+        default:
+            break;
+    }
+    std::string text = "`";
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else {
+        text += static_cast<char>(0xc0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3f));
+    }
+    return text + "`";
+}
+
+std::string CharacterTable() {
+    static constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string table = "| |";
+    for (const char digit : kDigits) {
+        table.append(" ").append(1, digit).append(" |");
+    }
+    table += "\n|---|";
+    for (std::size_t column = 0; column < kDigits.size(); ++column) {
+        table += "---|";
+    }
+    table += "\n";
+    for (const unsigned row : {2u, 3u, 4u, 5u, 6u, 7u, 0xau, 0xbu, 0xcu, 0xdu, 0xeu, 0xfu}) {
+        table.append("| **").append(1, kDigits[row]).append("** |");
+        for (unsigned column = 0; column < 16; ++column) {
+            const unsigned code = row * 16 + column;
+            table += ' ';
+            if (code != 0x7f) {
+                table += CardCharacter(code);
+            }
+            table += " |";
+        }
+        table += "\n";
+    }
+    return table;
+}
+
+}  // namespace
+
 std::string ReferenceCardMarkdown() {
     std::string card =
         "# Scheda delle istruzioni\n"
@@ -193,6 +272,21 @@ std::string ReferenceCardMarkdown() {
         card += "| " + Code(DirectiveSyntax(help.name)) + " | " + std::string(help.help) + " | " +
                 Code(help.example) + " |\n";
     }
+    card +=
+        "\n## I tasti\n"
+        "\n"
+        "| tasto | comando |\n|---|---|\n";
+    for (const auto& [keys, command] : kKeys) {
+        card += "| " + std::string(keys) + " | " + std::string(command) + " |\n";
+    }
+    card +=
+        "\n## I caratteri\n"
+        "\n"
+        "I caratteri da 20 a 7E sono quelli ASCII, da A0 a FF quelli Latin-1 (ISO 8859-1), la "
+        "codifica dei file sorgente. La riga dà la prima cifra esadecimale del codice, la colonna "
+        "la seconda: `A` è 41, `a` è 61, `é` è E9.\n"
+        "\n" +
+        CharacterTable();
     return card;
 }
 

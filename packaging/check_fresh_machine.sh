@@ -52,6 +52,7 @@ chroot "$root" su - studente -c '
     tarvix-run -f /usr/share/tarvix/examples/eco.input eco.exx | tr -d "\r" > eco.out
     tr -d "\r" < /usr/share/tarvix/examples/eco.expected | cmp -s - eco.out
     test -r /usr/share/doc/tarvix/help.pdf
+    test -r /usr/share/doc/tarvix/scheda.pdf
     test -r /usr/share/qt6/translations/qtbase_it.qm
     status=0
     QT_QPA_PLATFORM=offscreen timeout 5 tarvix 2>/dev/null || status=$?

@@ -23,7 +23,7 @@ endif()
 set(examples "${PREFIX}/share/tarvix/examples")
 foreach(file
         bin/tarvix${exe} bin/assembler${exe} bin/tarvix-run${exe} bin/tarvix-grade${exe}
-        share/doc/tarvix/help.pdf share/doc/tarvix/copyright
+        share/doc/tarvix/help.pdf share/doc/tarvix/scheda.pdf share/doc/tarvix/copyright
         share/applications/tarvix.desktop share/icons/hicolor/scalable/apps/tarvix.svg
         share/tarvix/examples/ciao.axx share/tarvix/examples/ciao.exx
         share/tarvix/examples/eco.input share/tarvix/examples/grading/esercitazione.toml)
@@ -32,10 +32,12 @@ foreach(file
     endif()
 endforeach()
 # The help button looks for the manual in ../share/doc/tarvix from the program's folder.
-file(READ "${PREFIX}/share/doc/tarvix/help.pdf" head LIMIT 5)
-if(NOT head MATCHES "^%PDF-")
-    message(FATAL_ERROR "the installed help.pdf is not a PDF")
-endif()
+foreach(pdf help.pdf scheda.pdf)
+    file(READ "${PREFIX}/share/doc/tarvix/${pdf}" head LIMIT 5)
+    if(NOT head MATCHES "^%PDF-")
+        message(FATAL_ERROR "the installed ${pdf} is not a PDF")
+    endif()
+endforeach()
 
 # The installed image, as shipped.
 execute_process(

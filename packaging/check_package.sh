@@ -20,7 +20,7 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall \
 trap 'as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvix >/dev/null' EXIT
 
 for f in /usr/bin/tarvix /usr/bin/assembler /usr/bin/tarvix-run /usr/bin/tarvix-grade \
-    /usr/share/doc/tarvix/help.pdf \
+    /usr/share/doc/tarvix/help.pdf /usr/share/doc/tarvix/scheda.pdf \
     /usr/share/applications/tarvix.desktop /usr/share/icons/hicolor/scalable/apps/tarvix.svg \
     /usr/share/tarvix/examples/ciao.axx /usr/share/tarvix/examples/ciao.exx; do
     [ -e "$f" ] || fail "$f not installed"

@@ -1,6 +1,7 @@
 # Installation and the Debian package. `cmake --install` lays out:
 #   bin/                       tarvix, assembler, tarvix-run, tarvix-grade
-#   share/doc/tarvix/          help.pdf (the help button looks here, beside ../bin), copyright
+#   share/doc/tarvix/          help.pdf (the help button looks here, beside ../bin), scheda.pdf
+#                              (the reference card, to print), copyright
 #   share/tarvix/examples/     the teaching programs, their images and expected outputs, and in
 #                              grading/ a suite for tarvix-grade with three students' folders
 #   share/applications/        the menu entry
@@ -40,7 +41,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/grading DESTINATION ${TARVIX_EX
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${TARVIX_DOC_DIR})
 if(TARVIX_BUILD_GUI)
-    install(FILES ${TARVIX_MANUAL_PDF} DESTINATION ${TARVIX_DOC_DIR})
+    install(FILES ${TARVIX_MANUAL_PDF} ${TARVIX_CARD_PDF} DESTINATION ${TARVIX_DOC_DIR})
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/tarvix.desktop
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/glyphs/tarvix.svg

@@ -30,7 +30,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qt6-translations-l10n
     g++-mingw-w64-x86-64-posix wine wine64 zip unzip
-    fonts-dejavu-core poppler-utils file dpkg-dev
+    fonts-dejavu-core fonts-symbola poppler-utils file dpkg-dev
 )
 
 # Wanted where the distribution has them under this name: the header the fuzz harnesses' replay

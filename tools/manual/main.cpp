@@ -63,7 +63,19 @@ int main(int argc, char* argv[]) {
                                      "TEXT");
     const QCommandLineOption logo("logo", "A picture (SVG or bitmap) for the first page.", "FILE");
     const QCommandLineOption monoFont("mono-font", "A font file for code.", "FILE");
-    parser.addOptions({output, title, subtitle, edition, logo, monoFont});
+    const QCommandLineOption author("author", "The PDF's author.", "TEXT");
+    const QCommandLineOption subject("subject", "The PDF's subject.", "TEXT");
+    const QCommandLineOption language("language", "The language of the text (BCP 47).", "TAG",
+                                      "it-IT");
+    const QCommandLineOption index(
+        "index", "The terms of an analytical index at the end: one a line, \"term | alias\".",
+        "FILE");
+    const QCommandLineOption card(
+        "card",
+        "A reference card: the chapters alone, in smaller type, with no title page, "
+        "contents or chapter labels.");
+    parser.addOptions(
+        {output, title, subtitle, edition, logo, monoFont, author, subject, language, index, card});
     parser.addPositionalArgument("chapters", "The chapters, in order.", "CHAPTER.md...");
     parser.process(app);
 
@@ -72,6 +84,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     tarvix::ManualSource source;
+    source.SetChapterLabels(!parser.isSet(card));
     for (const QString& chapter : parser.positionalArguments()) {
         QString error;
         if (!source.AddChapter(chapter, error)) {
@@ -83,13 +96,29 @@ int main(int argc, char* argv[]) {
         Complain(QStringLiteral("warning: picture left out, a note stands in its place: %1")
                      .arg(missing));
     }
+    QList<tarvix::IndexTerm> terms;
+    if (parser.isSet(index)) {
+        QString error;
+        if (!tarvix::ReadIndexTerms(parser.value(index), terms, error)) {
+            Complain(error);
+            return 1;
+        }
+    }
     const tarvix::TitlePage titlePage{parser.value(title), parser.value(subtitle),
                                       parser.value(edition), Logo(parser.value(logo))};
     QString error;
+    QStringList warnings;
     if (!tarvix::WriteManual(source, titlePage, MonoFamily(parser.value(monoFont)),
-                             parser.value(output), error)) {
+                             parser.value(output), error,
+                             {{parser.value(author), parser.value(subject), parser.value(language)},
+                              terms,
+                              parser.isSet(card)},
+                             &warnings)) {
         Complain(error);
         return 1;
+    }
+    for (const QString& warning : warnings) {
+        Complain(QStringLiteral("warning: ") + warning);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "tools/manual/manual_book.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -31,6 +32,7 @@ constexpr qreal kCodePt = 8.5;
 struct Style {
     QString mono;
     qreal textWidthMm;  // the width of the text column
+    qreal scale = 1;    // of every size of type
 };
 
 void MergeCharFormat(QTextDocument& doc, int from, int to, const QTextCharFormat& format) {
@@ -66,7 +68,7 @@ bool IsChapterLabel(const QTextBlock& block, int number) {
            block.next().blockFormat().headingLevel() == 1;
 }
 
-void StyleHeading(const QTextBlock& block, int level) {
+void StyleHeading(const QTextBlock& block, int level, qreal scale = 1) {
     static const qreal kSizes[] = {20, 14, 11.5, 10.5, 10, 10};
     // The importer sizes headings by a size adjustment, which outweighs any point size: it has
     // to go, so each piece of the title gets its format replaced rather than merged.
@@ -74,7 +76,7 @@ void StyleHeading(const QTextBlock& block, int level) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         QTextCharFormat chars = it.fragment().charFormat();
         chars.clearProperty(QTextFormat::FontSizeAdjustment);
-        chars.setFontPointSize(kSizes[std::clamp(level, 1, 6) - 1]);
+        chars.setFontPointSize(kSizes[std::clamp(level, 1, 6) - 1] * scale);
         chars.setFontWeight(QFont::Bold);
         chars.setForeground(kInk);
         pieces.append({it.fragment(), chars});
@@ -104,7 +106,7 @@ void StyleTable(QTextTable* table, const Style& style) {
     format.setBottomMargin(PtToLayout(8));
     table->setFormat(format);
     QTextCharFormat chars;
-    chars.setFontPointSize(kTablePt);
+    chars.setFontPointSize(kTablePt * style.scale);
     QTextCursor all = table->firstCursorPosition();
     all.setPosition(table->lastPosition(), QTextCursor::KeepAnchor);
     all.mergeCharFormat(chars);
@@ -125,7 +127,148 @@ void StyleTable(QTextTable* table, const Style& style) {
         text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
         text.mergeCharFormat(bold);
     }
-    FitColumns(table, MmToLayout(style.textWidthMm));
+    // Qt lays a fitted table out some 1.5 mm wider than the widths it is given add up to.
+    FitColumns(table, MmToLayout(style.textWidthMm - 2));
+}
+
+// A picture fills most of the column, but a tall one (a long message, a dialog) no more than the
+// page's height less the room for a caption of three lines, so that both share a page.
+QSizeF PictureSize(const QSize& image, qreal textWidthMm) {
+    constexpr qreal kCaptionRoomMm = 28;
+    const qreal highest = MmToLayout(kPageHeightMm - kTopMm - kBottomMm - kCaptionRoomMm);
+    qreal width = MmToLayout(textWidthMm * 0.9);
+    qreal height = width * image.height() / image.width();
+    if (height > highest) {
+        width *= highest / height;
+        height = highest;
+    }
+    return {width, height};
+}
+
+// Where a straight quote opens: at the start or after a space or an opening bracket.
+bool OpensQuote(const QString& text, qsizetype at) {
+    return at == 0 || text[at - 1].isSpace() ||
+           QStringLiteral("([{\u00ab/-").contains(text[at - 1]);
+}
+
+// A quote that quotes nothing is the character itself ("" nel testo è un "): doubled, or with
+// no word on either side.
+bool StandsAlone(const QString& text, qsizetype at) {
+    const auto blank = [&](qsizetype i) { return i < 0 || i >= text.size() || text[i].isSpace(); };
+    const auto same = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i] == text[at]; };
+    return same(at - 1) || same(at + 1) || (blank(at - 1) && blank(at + 1));
+}
+
+// Straight quotes and apostrophes of the prose become typographic ones; code keeps its own. One
+// character for one, so that no position in the document moves.
+void CurlQuotes(QTextDocument& doc) {
+    struct Quote {
+        int position;
+        QChar curled;
+        QTextCharFormat chars;
+    };
+    QList<Quote> quotes;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (IsCode(block)) {
+            continue;
+        }
+        const QString text = block.text();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat chars = fragment.charFormat();
+            if (chars.fontFixedPitch() || chars.isImageFormat()) {
+                continue;
+            }
+            const int from = fragment.position() - block.position();
+            for (int at = from; at < from + fragment.length(); ++at) {
+                const QChar c = text[at];
+                if ((c == u'\'' || c == u'"') && !StandsAlone(text, at)) {
+                    const bool opens = OpensQuote(text, at);
+                    const QChar curled = c == u'"' ? (opens ? u'\u201c' : u'\u201d')
+                                                   : (opens ? u'\u2018' : u'\u2019');
+                    quotes.append({block.position() + at, curled, chars});
+                }
+            }
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (const Quote& quote : quotes) {
+        cursor.setPosition(quote.position);
+        cursor.setPosition(quote.position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(quote.curled), quote.chars);
+    }
+}
+
+// The code blocks in a row make one sample.
+QList<QTextBlock> Sample(const QTextBlock& first) {
+    QList<QTextBlock> lines;
+    for (QTextBlock block = first; block.isValid() && IsCode(block); block = block.next()) {
+        lines.append(block);
+    }
+    return lines;
+}
+
+// No line of code goes past the column: a sample with a long line is set smaller, down to a
+// size still easy to read, and a line still too long goes on under a grey mark.
+void FitCode(QTextDocument& doc, const Style& style) {
+    const qreal smallest = 7 * style.scale;
+    const qreal normal = kCodePt * style.scale;
+    const QString kMark = QStringLiteral("\u21aa ");
+    QPaintDevice* device = doc.documentLayout()->paintDevice();
+    // The block's left margin and a little room for the rounding of the advances.
+    const qreal column = MmToDevice(style.textWidthMm - 2 - 1);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!IsCode(block) || IsCode(block.previous())) {
+            continue;
+        }
+        const QList<QTextBlock> lines = Sample(block);
+        QFont font = block.charFormat().font();
+        font.setFamilies({style.mono, kSymbolFamily});
+        font.setPointSizeF(normal);
+        qsizetype longest = 0;
+        for (const QTextBlock& line : lines) {
+            longest = std::max(longest, line.text().size());
+        }
+        const qreal advance = QFontMetricsF(font, device).horizontalAdvance(u'M');
+        if (longest * advance > column) {
+            const qreal size = std::max(smallest, normal * column / (longest * advance));
+            font.setPointSizeF(std::floor(size * 4) / 4);
+            QTextCharFormat smaller;
+            smaller.setFontPointSize(font.pointSizeF());
+            for (const QTextBlock& line : lines) {
+                MergeBlockChars(line, smaller);
+            }
+        }
+        const int columns =
+            static_cast<int>(column / QFontMetricsF(font, device).horizontalAdvance(u'M'));
+        QTextCharFormat markFormat;
+        markFormat.setFontFamilies({style.mono, kSymbolFamily});
+        markFormat.setFontFixedPitch(true);
+        markFormat.setFontPointSize(font.pointSizeF());
+        markFormat.setForeground(kGrey);
+        for (const QTextBlock& line : lines) {
+            // From the end, so that the positions still to break do not move.
+            const QString text = line.text();
+            QList<int> breaks;
+            for (int start = 0, room = columns; text.size() - start > room; room = columns - 2) {
+                int at = start + room;
+                const int space = static_cast<int>(text.lastIndexOf(u' ', at - 1));
+                if (space > start + room / 2) {
+                    at = space + 1;
+                }
+                breaks.append(at);
+                start = at;
+            }
+            for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+                QTextCursor cursor(line);
+                cursor.setPosition(line.position() + *it);
+                const QTextCharFormat chars = cursor.charFormat();
+                cursor.insertText(QString(QChar::LineSeparator), chars);
+                cursor.insertText(kMark, markFormat);
+            }
+        }
+        block = lines.last();
+    }
 }
 
 void StyleTables(QTextFrame* frame, const Style& style) {
@@ -157,7 +300,7 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
         const int level = format.headingLevel();
         const bool code = IsCode(block);
         if (level > 0) {
-            StyleHeading(block, level);
+            StyleHeading(block, level, style.scale);
         } else if (IsChapterLabel(block, chapter + 1)) {
             ++chapter;
             format.setPageBreakPolicy(chapter > 1 ? QTextFormat::PageBreak_AlwaysBefore
@@ -189,9 +332,9 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
             const QString name = picture.name();
             for (const ManualImage& image : source.Images()) {
                 if (image.name == name && !image.image.isNull()) {
-                    const qreal width = MmToLayout(style.textWidthMm * 0.9);
-                    picture.setWidth(width);
-                    picture.setHeight(width * image.image.height() / image.image.width());
+                    const QSizeF size = PictureSize(image.image.size(), style.textWidthMm);
+                    picture.setWidth(size.width());
+                    picture.setHeight(size.height());
                     cursor.setCharFormat(picture);
                 }
             }
@@ -219,15 +362,17 @@ void StyleBody(QTextDocument& doc, const ManualSource& source, const Style& styl
             }
         }
     }
+    CurlQuotes(doc);
     for (const Range& range : fixedPitch) {
         QTextCharFormat chars;
-        chars.setFontFamilies({style.mono});
+        chars.setFontFamilies({style.mono, kSymbolFamily});
         chars.setFontFixedPitch(true);
         if (range.code) {
-            chars.setFontPointSize(kCodePt);
+            chars.setFontPointSize(kCodePt * style.scale);
         }
         MergeCharFormat(doc, range.from, range.to, chars);
     }
+    FitCode(doc, style);
     StyleTables(doc.rootFrame(), style);
 }
 
@@ -247,9 +392,27 @@ bool IsAnyChapterLabel(const QTextBlock& block) {
            block.text().startsWith(QStringLiteral("Capitolo "));
 }
 
+// A sample of up to kWholeSampleLines lines, a command with its output, is read whole: it never
+// breaks. A longer one breaks with two lines at least on either side.
+bool KeepsCodeWithNext(const QTextBlock& block) {
+    constexpr int kWholeSampleLines = 15;
+    int before = 0;
+    for (QTextBlock line = block.previous(); IsCode(line); line = line.previous()) {
+        ++before;
+    }
+    int after = 0;
+    for (QTextBlock line = block.next(); IsCode(line); line = line.next()) {
+        ++after;
+    }
+    return after > 0 && (before + after + 1 <= kWholeSampleLines || before == 0 || after == 1);
+}
+
 // A title is not left at the foot of a page, nor a picture parted from its caption, nor a line
 // that introduces what follows ("Le istruzioni del gruppo sono:") parted from it.
 bool KeepsWithNext(const QTextBlock& block) {
+    if (IsCode(block)) {
+        return KeepsCodeWithNext(block);
+    }
     return block.blockFormat().headingLevel() > 0 || IsPictureOnly(block) ||
            IsAnyChapterLabel(block) || block.text().trimmed().endsWith(QLatin1Char(':'));
 }
@@ -269,18 +432,21 @@ QList<ContentsEntry> CollectEntries(const QTextDocument& doc) {
     int chapter = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
-        if (level == 1) {
-            ++chapter;
-        }
         if (level != 1 && level != 2) {
             continue;
         }
         const int page = PageOf(doc, block);
-        // A chapter is reached at its label, the line above its title.
+        // A chapter is reached at its label, the line above its title; one without a label (the
+        // card's) has no number either.
         const QTextBlock label = block.previous();
-        const bool labelled = level == 1 && IsAnyChapterLabel(label) && PageOf(doc, label) == page;
+        const bool numbered = level == 1 && IsAnyChapterLabel(label);
+        if (numbered) {
+            ++chapter;
+        }
+        const bool labelled = numbered && PageOf(doc, label) == page;
         const qreal top = LineTop(doc, labelled ? label : block) - page * pageHeight;
-        entries.append({level, chapter, block.text(), page, top, 0, {}});
+        entries.append(
+            {level, level == 1 && !numbered ? 0 : chapter, block.text(), page, top, 0, {}});
     }
     return entries;
 }
@@ -320,7 +486,9 @@ void BuildToc(QTextDocument& toc, const QList<ContentsEntry>& entries, int first
         right.setAlignment(Qt::AlignRight);
         QTextCursor number = table->cellAt(row, 0).firstCursorPosition();
         number.setBlockFormat(left);
-        number.insertText(entry.level == 1 ? QString::number(entry.chapter) : QString(), chars);
+        number.insertText(
+            entry.level == 1 && entry.chapter > 0 ? QString::number(entry.chapter) : QString(),
+            chars);
         QTextCursor title = table->cellAt(row, 1).firstCursorPosition();
         title.setBlockFormat(left);
         title.insertText(entry.text, chars);
@@ -354,20 +522,59 @@ void PlaceEntries(const QTextDocument& toc, QList<ContentsEntry>& entries) {
 
 }  // namespace
 
-ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer) {
+ManualBook::ManualBook(const ManualSource& source, const QString& monoFamily, QPdfWriter& writer,
+                       const BookOptions& options)
+    : m_frontMatter(options.frontMatter) {
+    const QList<IndexTerm>& indexTerms = options.indexTerms;
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(kResolution);
-    LayOutBody(source, monoFamily, writer);
-    LayOutContents(writer);
+    LayOutBody(source, monoFamily, writer, options.typeScale);
+    QList<QList<IndexPlace>> places;
+    if (!indexTerms.isEmpty()) {
+        places = FindIndexTerms(m_body, indexTerms);
+        // The index opens the page after the chapters; the contents list it there.
+        m_entries.append({1, 0, kIndexTitle, m_body.pageCount(), MmToDevice(kTopMm), 0, {}});
+    }
+    if (m_frontMatter) {
+        LayOutContents(writer);
+    }
+    if (!indexTerms.isEmpty()) {
+        LayOutIndex(indexTerms, places);
+    }
+}
+
+// Its page numbers are the reader's, which depend on the contents' length: it comes last.
+void ManualBook::LayOutIndex(const QList<IndexTerm>& terms,
+                             const QList<QList<IndexPlace>>& places) {
+    for (qsizetype term = 0; term < terms.size(); ++term) {
+        if (places[term].isEmpty()) {
+            m_termsNotFound.append(terms[term].term);
+        }
+    }
+    const int start = AppendIndex(m_body, terms, places, FirstBodySheet() + 1);
+    QTextCursor edits(&m_body);
+    edits.beginEditBlock();
+    for (QTextBlock block = m_body.findBlock(start); block.isValid(); block = block.next()) {
+        if (const int level = block.blockFormat().headingLevel(); level > 0) {
+            StyleHeading(block, level);
+        }
+    }
+    edits.endEditBlock();
+    Paginate(m_body, KeepsWithNext, start);
+    const QTextBlock title = m_body.findBlock(start);
+    ContentsEntry& entry = m_entries.last();
+    entry.bodyPage = PageOf(m_body, title);
+    entry.top = LineTop(m_body, title) - entry.bodyPage * m_body.pageSize().height();
+    m_indexLinks = tarvix::IndexLinks(m_body, start);
 }
 
 void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamily,
-                            QPdfWriter& writer) {
+                            QPdfWriter& writer, qreal typeScale) {
     // A paged layout follows every change down to the end of the document, which made the
     // import and the styling most of the manual's build time: the pages come after the import
     // (which would reset their margins anyway), and the styling is one edit block, one change.
-    m_body.setDefaultFont(DocumentFont());
+    m_body.setDefaultFont(DocumentFont(kBodyPt * typeScale));
     m_body.setMarkdown(source.Markdown(), QTextDocument::MarkdownDialectGitHub);
     for (const ManualImage& image : source.Images()) {
         m_body.addResource(QTextDocument::ImageResource, QUrl(image.name), image.image);
@@ -375,7 +582,7 @@ void ManualBook::LayOutBody(const ManualSource& source, const QString& monoFamil
     SetPage(m_body, writer);
     QTextCursor edits(&m_body);
     edits.beginEditBlock();
-    StyleBody(m_body, source, {monoFamily, kPageWidthMm - 2 * kSideMm});
+    StyleBody(m_body, source, {monoFamily, kPageWidthMm - 2 * kSideMm, typeScale});
     edits.endEditBlock();
     // The formats changed under a layout already made; an incremental relayout has been seen to
     // leave some list items with no lines at all, so they would never be drawn.

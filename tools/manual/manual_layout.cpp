@@ -105,8 +105,9 @@ QList<PdfBookmark> Bookmarks(const ManualBook& book) {
     QList<PdfBookmark> bookmarks;
     for (const ContentsEntry& entry : book.Entries()) {
         const QString title =
-            entry.level == 1 ? QStringLiteral("%1 \u00b7 %2").arg(entry.chapter).arg(entry.text)
-                             : entry.text;
+            entry.level == 1 && entry.chapter > 0
+                ? QStringLiteral("%1 \u00b7 %2").arg(entry.chapter).arg(entry.text)
+                : entry.text;
         bookmarks.append({entry.level, title, BodyPlace(book, entry)});
     }
     return bookmarks;
@@ -124,12 +125,30 @@ QList<PdfLink> ContentsLinks(const ManualBook& book) {
     }
     return links;
 }
+
+// Every page number of the index leads to the line where its term is.
+QList<PdfLink> IndexLinks(const ManualBook& book) {
+    QList<PdfLink> links;
+    for (const IndexLink& link : book.IndexLinks()) {
+        const QRectF& area = link.area;
+        links.append({book.FirstBodySheet() + link.page,
+                      QRectF(DeviceToPt(area.left()), DeviceToPt(area.top()),
+                             DeviceToPt(area.width()), DeviceToPt(area.height())),
+                      {book.FirstBodySheet() + link.target,
+                       std::max<qreal>(0, DeviceToPt(link.top - MmToDevice(4)))}});
+    }
+    return links;
+}
 #endif
 
 }  // namespace
 
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
-                 const QString& outputPath, QString& error) {
+                 const QString& outputPath, QString& error, const ManualOptions& options,
+                 QStringList* warningsOut) {
+    // The card's type is small, but still as large as the manual's notes.
+    constexpr qreal kCardTypeScale = 0.8;
+    QStringList warnings;
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
@@ -139,9 +158,15 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
     QBuffer pages;
     pages.open(QIODevice::WriteOnly);
     QPdfWriter writer(&pages);
-    writer.setTitle(titlePage.title + QStringLiteral(" - ") + titlePage.subtitle);
+    writer.setTitle(titlePage.subtitle.isEmpty()
+                        ? titlePage.title
+                        : titlePage.title + QStringLiteral(" - ") + titlePage.subtitle);
     writer.setCreator(QStringLiteral("tarvix-manual"));
-    const ManualBook book(source, monoFamily, writer);
+    const ManualBook book(source, monoFamily, writer,
+                          {options.indexTerms, !options.card, options.card ? kCardTypeScale : 1});
+    for (const QString& term : book.TermsNotFound()) {
+        warnings.append(QStringLiteral("the index term \"%1\" is in no chapter").arg(term));
+    }
     const QTextDocument& toc = book.Contents();
     const QTextDocument& body = book.Body();
 
@@ -157,25 +182,31 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         error = QStringLiteral("cannot start the PDF %1").arg(outputPath);
         return false;
     }
-    DrawTitlePage(painter, writer, titlePage);
-    int pageNumber = 1;
-    for (int page = 0; page < toc.pageCount(); ++page) {
-        writer.newPage();
-        DrawDocumentPage(painter, toc, page);
-        DrawFooter(painter, writer, ++pageNumber);
+    int pageNumber = 0;
+    if (book.HasFrontMatter()) {
+        DrawTitlePage(painter, writer, titlePage);
+        ++pageNumber;
+        for (int page = 0; page < toc.pageCount(); ++page) {
+            writer.newPage();
+            DrawDocumentPage(painter, toc, page);
+            DrawFooter(painter, writer, ++pageNumber);
+        }
     }
     for (int page = 0; page < body.pageCount(); ++page) {
-        writer.newPage();
+        if (pageNumber > 0) {
+            writer.newPage();
+        }
         qsizetype chapter = -1;
         while (chapter + 1 < chapters.size() && chapters[chapter + 1].bodyPage <= page) {
             ++chapter;
         }
         // No running title on the page that opens the chapter: its title is there already.
         if (chapter >= 0 && chapters[chapter].bodyPage != page) {
+            const ContentsEntry& running = chapters[chapter];
             DrawHeader(painter, writer,
-                       QStringLiteral("%1  \u00b7  %2")
-                           .arg(chapters[chapter].chapter)
-                           .arg(chapters[chapter].text));
+                       running.chapter > 0
+                           ? QStringLiteral("%1  \u00b7  %2").arg(running.chapter).arg(running.text)
+                           : running.text);
         }
         DrawDocumentPage(painter, body, page);
         DrawFooter(painter, writer, ++pageNumber);
@@ -185,13 +216,19 @@ bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const Q
         return false;
     }
 #ifdef TARVIX_MANUAL_NAVIGATION
-    const QByteArray pdf = AddNavigation(pages.data(), Bookmarks(book), ContentsLinks(book), error);
+    const QByteArray pdf = AddNavigation(
+        pages.data(), Bookmarks(book),
+        (book.HasFrontMatter() ? ContentsLinks(book) : QList<PdfLink>()) + IndexLinks(book), error,
+        options.details);
     if (pdf.isEmpty()) {
         return false;
     }
 #else
     const QByteArray& pdf = pages.data();
 #endif
+    if (warningsOut) {
+        *warningsOut = warnings;
+    }
     if (file.write(pdf) != pdf.size() || !file.commit()) {
         error = QStringLiteral("cannot write %1: %2").arg(outputPath, file.errorString());
         return false;

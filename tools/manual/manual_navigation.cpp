@@ -66,6 +66,20 @@ QString Why(const pdf::PdfError& e) {
     return QString::fromUtf8(e.what());
 }
 
+pdf::PdfString Text(const QString& text);
+
+void SetDetails(pdf::PdfMemDocument& document, const PdfDetails& details) {
+    if (!details.author.isEmpty()) {
+        document.GetMetadata().SetAuthor(Text(details.author));
+    }
+    if (!details.subject.isEmpty()) {
+        document.GetMetadata().SetSubject(Text(details.subject));
+    }
+    if (!details.language.isEmpty()) {
+        document.GetCatalog().GetDictionary().AddKey(pdf::PdfName("Lang"), Text(details.language));
+    }
+}
+
 pdf::PdfString Text(const QString& text) {
     return pdf::PdfString(text.toStdString());
 }
@@ -122,6 +136,20 @@ QString Why(const pdf::PdfError& e) {
     return QString::fromUtf8(message ? message : e.what());
 }
 
+pdf::PdfString Text(const QString& text);
+
+void SetDetails(pdf::PdfMemDocument& document, const PdfDetails& details) {
+    if (!details.author.isEmpty()) {
+        document.GetInfo()->SetAuthor(Text(details.author));
+    }
+    if (!details.subject.isEmpty()) {
+        document.GetInfo()->SetSubject(Text(details.subject));
+    }
+    if (!details.language.isEmpty()) {
+        document.SetLanguage(details.language.toStdString());
+    }
+}
+
 pdf::PdfString Text(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(utf8.constData()));
@@ -160,7 +188,7 @@ Destination To(pdf::PdfMemDocument& document, const PdfPlace& place) {
 }  // namespace
 
 QByteArray AddNavigation(const QByteArray& pdf, const QList<PdfBookmark>& bookmarks,
-                         const QList<PdfLink>& links, QString& error) {
+                         const QList<PdfLink>& links, QString& error, const PdfDetails& details) {
     // PoDoFo's debugging output (the file's trailer, as it reads it) is no concern of a build.
     QuietLog();
     try {
@@ -187,6 +215,7 @@ QByteArray AddNavigation(const QByteArray& pdf, const QList<PdfBookmark>& bookma
         if (!bookmarks.isEmpty()) {
             ShowBookmarks(document);
         }
+        SetDetails(document, details);
         return Save(document);
     } catch (const pdf::PdfError& e) {
         error = QStringLiteral("cannot add the bookmarks and links: %1").arg(Why(e));

@@ -28,10 +28,19 @@ struct PdfLink {
     PdfPlace target;
 };
 
+// What the file says about itself beyond Qt's title and creator; an empty field is left out.
+struct PdfDetails {
+    QString author;
+    QString subject;
+    QString language;  // BCP 47, such as it-IT: screen readers and hyphenation go by it
+};
+
 // Qt's PDF writer makes neither an outline nor links within the file, so they are added to the
-// finished PDF. The viewer is asked to open the file with the bookmarks showing. Returns the new
-// file; empty, with the reason in error, when the PDF cannot be read or a page does not exist.
+// finished PDF, with the details. The viewer is asked to open the file with the bookmarks showing.
+// Returns the new file; empty, with the reason in error, when the PDF cannot be read or a page does
+// not exist.
 QByteArray AddNavigation(const QByteArray& pdf, const QList<PdfBookmark>& bookmarks,
-                         const QList<PdfLink>& links, QString& error);
+                         const QList<PdfLink>& links, QString& error,
+                         const PdfDetails& details = {});
 
 }  // namespace tarvix

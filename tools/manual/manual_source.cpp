@@ -52,8 +52,10 @@ bool ManualSource::AddChapter(const QString& path, QString& error) {
     const QString body = RewriteImages(text, QFileInfo(path).absolutePath());
     m_chapters.append({path, title});
     // The label is a paragraph of its own just before the title; the layout recognises the pair.
-    m_markdown += ChapterLabel(static_cast<int>(m_chapters.size())) + QStringLiteral("\n\n") +
-                  body + QStringLiteral("\n\n");
+    if (m_labels) {
+        m_markdown += ChapterLabel(static_cast<int>(m_chapters.size())) + QStringLiteral("\n\n");
+    }
+    m_markdown += body + QStringLiteral("\n\n");
     return true;
 }
 

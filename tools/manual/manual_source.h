@@ -31,6 +31,8 @@ public:
     bool AddChapter(const QString& path, QString& error);
 
     static QString ChapterLabel(int number);  // "Capitolo N", 1-based
+    // Whether the chapters added from now on have their label: a card's one chapter has none.
+    void SetChapterLabels(bool labels) { m_labels = labels; }
 
     const QString& Markdown() const { return m_markdown; }
     const QList<ManualChapter>& Chapters() const { return m_chapters; }
@@ -45,6 +47,7 @@ private:
     QList<ManualChapter> m_chapters;
     QList<ManualImage> m_images;
     QStringList m_missing;
+    bool m_labels = true;
 };
 
 }  // namespace tarvix

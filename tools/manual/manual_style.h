@@ -8,6 +8,8 @@
 namespace tarvix::manual {
 
 inline const QString kBodyFamily = QStringLiteral("DejaVu Sans");
+// DejaVu has no control pictures (␁, ␤) that the grading chapter shows: Symbola has them.
+inline const QString kSymbolFamily = QStringLiteral("Symbola");
 inline const QColor kInk(0x1a, 0x3a, 0x70);  // the dark blue of the program's icon
 inline const QColor kGrey(0x55, 0x55, 0x55);
 inline const QColor kRule(0xa0, 0xa0, 0xa0);
@@ -17,6 +19,7 @@ constexpr qreal kBodyPt = 10;
 
 // Page geometry in millimetres: A4 with these margins.
 constexpr qreal kPageWidthMm = 210;
+constexpr qreal kPageHeightMm = 297;
 constexpr qreal kSideMm = 20;
 constexpr qreal kTopMm = 22;
 constexpr qreal kBottomMm = 22;
@@ -42,7 +45,8 @@ constexpr qreal PtToLayout(qreal pt) {
 // The text font, unshaped: the shaper would join fi, ff and fl into ligatures, which make
 // "buffer" or "file" unfindable with a PDF viewer's search.
 inline QFont DocumentFont(qreal pointSize = kBodyPt) {
-    QFont font(kBodyFamily);
+    QFont font;
+    font.setFamilies({kBodyFamily, kSymbolFamily});
     font.setPointSizeF(pointSize);
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;

@@ -1,4 +1,5 @@
-# Arguments: PDFTOTEXT, PDFTOHTML, MANUAL_TOOL, MANUAL_PDF, CHAPTERS (separated by |), WORK_DIR.
+# Arguments: PDFTOTEXT, PDFTOHTML, MANUAL_TOOL, MANUAL_PDF, CHAPTERS (separated by |), WORK_DIR,
+# NAVIGATION (bookmarks and links made), INDEX (the manual ends in an analytical index), CARD_PDF.
 string(REPLACE "|" ";" CHAPTERS "${CHAPTERS}")
 
 # The text of a PDF, or of its pages from the one given in ARGV2 to the one in ARGV3.
@@ -19,6 +20,11 @@ function(pdf_text pdf out)
     # The layout joins fi and fl into one glyph; the text extracted keeps the ligature.
     string(REPLACE "ﬁ" "fi" text "${text}")
     string(REPLACE "ﬂ" "fl" text "${text}")
+    # The prose's quotes and apostrophes are typographic; the chapters' are straight.
+    string(REPLACE "’" "'" text "${text}")
+    string(REPLACE "‘" "'" text "${text}")
+    string(REPLACE "“" "\"" text "${text}")
+    string(REPLACE "”" "\"" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -105,6 +111,9 @@ if(NAVIGATION)
         message(FATAL_ERROR "help.pdf has no bookmarks")
     endif()
     string(SUBSTRING "${xml}" ${outlineStart} -1 outline)
+    string(REPLACE "’" "'" outline "${outline}")
+    string(REPLACE "“" "&quot;" outline "${outline}")
+    string(REPLACE "”" "&quot;" outline "${outline}")
     # An entity in a title ("&quot;") holds a ';', which would split its item in the lists below.
     string(REPLACE ";" "," outline "${outline}")
     string(REGEX MATCHALL "</?outline>|<item page=\"[0-9]+\">[^<]*</item>" tokens "${outline}")
@@ -169,7 +178,15 @@ if(NAVIGATION)
             endif()
         endforeach()
     endforeach()
+    # The analytical index follows the chapters, with a bookmark but no number.
     list(LENGTH chapterItems chapterCount)
+    if(INDEX)
+        list(POP_BACK chapterItems indexItem)
+        list(LENGTH chapterItems chapterCount)
+        if(NOT indexItem STREQUAL "Indice analitico")
+            message(FATAL_ERROR "help.pdf: the last bookmark is \"${indexItem}\", not the index")
+        endif()
+    endif()
     if(NOT chapterCount EQUAL count OR NOT sectionItems EQUAL sections)
         message(FATAL_ERROR "help.pdf: ${chapterCount} chapter and ${sectionItems} section bookmarks "
                             "for ${count} chapters and ${sections} sections")
@@ -183,10 +200,48 @@ if(NAVIGATION)
             list(APPEND linkPages ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    if(NOT linkPages STREQUAL itemPages)
-        message(FATAL_ERROR "help.pdf: the contents' links lead to pages\n  ${linkPages}\n"
+    # The contents come first; the index's page numbers, each a link to its page, come last.
+    list(LENGTH itemPages items)
+    list(SUBLIST linkPages 0 ${items} contentsPages)
+    list(SUBLIST linkPages ${items} -1 indexPages)
+    if(NOT contentsPages STREQUAL itemPages)
+        message(FATAL_ERROR "help.pdf: the contents' links lead to pages\n  ${contentsPages}\n"
                             "the bookmarks to pages\n  ${itemPages}")
     endif()
+    list(LENGTH indexPages indexLinks)
+    if(INDEX AND indexLinks LESS 100)
+        message(FATAL_ERROR "help.pdf: only ${indexLinks} page numbers of the index are links")
+    endif()
+endif()
+
+# The file says its language, for screen readers, and who wrote it about what.
+if(NAVIGATION)
+    foreach(key "/Lang *\\(it-IT\\)" "/Author" "/Subject")
+        file(STRINGS "${MANUAL_PDF}" found REGEX "${key}")
+        if(NOT found)
+            message(FATAL_ERROR "help.pdf has no ${key}")
+        endif()
+    endforeach()
+endif()
+
+# The card on its own: the instructions, the keys and the characters, with no chapter label.
+pdf_text("${CARD_PDF}" card)
+foreach(part "Scheda delle istruzioni" "Le direttive" "I tasti" "Maiusc+F10" "I caratteri" "é è E9")
+    string(FIND "${card}" "${part}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "scheda.pdf has no \"${part}\":\n${card}")
+    endif()
+endforeach()
+# Its table of characters shows them as typed, never turned into the prose's curly quotes.
+execute_process(COMMAND "${PDFTOTEXT}" -enc UTF-8 "${CARD_PDF}" - OUTPUT_VARIABLE raw)
+string(REGEX REPLACE "[ \t\r\n]+" " " raw "${raw}")
+string(FIND "${raw}" "! \" # $ % & ' ( )" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "scheda.pdf does not show the characters 21 to 29 as typed:\n${raw}")
+endif()
+string(TOUPPER "${card}" upper)
+if(upper MATCHES "CAPITOLO|INDICE")
+    message(FATAL_ERROR "scheda.pdf has a chapter label or contents:\n${card}")
 endif()
 
 # A missing picture leaves a note; a chapter without its title line stops the tool.

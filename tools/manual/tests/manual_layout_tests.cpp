@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -128,6 +130,141 @@ QStringList RowNames(int rows) {
     return names;
 }
 
+// Chapters written to a folder of their own, with the pictures they name, laid out as the build
+// lays the manual out.
+class Book {
+public:
+    Book(const QStringList& chapters, const QList<QPair<QString, QImage>>& pictures = {},
+         const QList<IndexTerm>& terms = {}) {
+        for (const auto& [name, image] : pictures) {
+            image.save(m_dir.filePath(name));
+        }
+        for (qsizetype n = 0; n < chapters.size(); ++n) {
+            const QString path = m_dir.filePath(QStringLiteral("capitolo%1.md").arg(n));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(chapters[n].toUtf8());
+            file.close();
+            QString error;
+            if (!m_source.AddChapter(path, error)) {
+                qFatal("%s", qPrintable(error));
+            }
+        }
+        m_pdf.open(QIODevice::WriteOnly);
+        m_book = std::make_unique<ManualBook>(m_source, QStringLiteral("DejaVu Sans Mono"),
+                                              m_writer, BookOptions{terms});
+    }
+
+    const ManualBook& Manual() const { return *m_book; }
+    const QTextDocument& Body() const { return m_book->Body(); }
+
+    // The first block whose text starts so.
+    QTextBlock Find(const QString& start) const {
+        for (QTextBlock block = Body().begin(); block.isValid(); block = block.next()) {
+            if (block.text().startsWith(start)) {
+                return block;
+            }
+        }
+        return {};
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ManualSource m_source;
+    QBuffer m_pdf;
+    QPdfWriter m_writer{&m_pdf};
+    std::unique_ptr<ManualBook> m_book;
+};
+
+QString Filler(int paragraphs) {
+    QString text;
+    for (int n = 0; n < paragraphs; ++n) {
+        text += QStringLiteral(
+                    "Un paragrafo di riempimento, che occupa una riga o poco più della "
+                    "pagina, numero %1.\n\n")
+                    .arg(n);
+    }
+    return text;
+}
+
+// The lines of the document's own frame (not of tables) on each page of a block cut by a page.
+QList<int> LinesPerPage(const QTextDocument& doc, const QTextBlock& block) {
+    QList<int> pages;
+    const qreal top = doc.documentLayout()->blockBoundingRect(block).top();
+    int page = -1;
+    for (int n = 0; n < block.layout()->lineCount(); ++n) {
+        const int at =
+            static_cast<int>((top + block.layout()->lineAt(n).y()) / doc.pageSize().height());
+        if (at != page) {
+            pages.append(0);
+            page = at;
+        }
+        ++pages.last();
+    }
+    return pages;
+}
+
+bool IsCodeLine(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    return block.isValid() &&
+           (format.hasProperty(QTextFormat::BlockCodeFence) ||
+            format.hasProperty(QTextFormat::BlockCodeLanguage) || format.nonBreakableLines());
+}
+
+// What the pagination must never do, wherever the chapters' text puts the ends of the pages: a
+// title parted from what follows it, a paragraph with one line alone on a page, a sample of up to
+// fifteen lines or a table of up to six rows split. One line for each, naming the page.
+QStringList BreachesOfPagination(const QTextDocument& doc) {
+    QStringList breaches;
+    const auto breach = [&](const char* what, const QTextBlock& block) {
+        breaches.append(QStringLiteral("%1 on page %2: %3")
+                            .arg(QLatin1String(what))
+                            .arg(PageOf(doc, block))
+                            .arg(block.text().left(50)));
+    };
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (doc.frameAt(block.position()) != doc.rootFrame()) {
+            continue;
+        }
+        if (IsTitle(block) && block.next().isValid() &&
+            PageOf(doc, block) != PageOf(doc, block.next())) {
+            breach("a title at the foot", block);
+        }
+        const QList<int> pages = LinesPerPage(doc, block);
+        if (pages.size() == 2 && (pages.first() < 2 || pages.last() < 2)) {
+            breach("a line alone", block);
+        }
+        if (IsCodeLine(block) && !IsCodeLine(block.previous())) {
+            QTextBlock last = block;
+            int lines = 1;
+            while (IsCodeLine(last.next())) {
+                last = last.next();
+                ++lines;
+            }
+            if (lines <= 15 && PageOf(doc, block) != PageOf(doc, last)) {
+                breach("a short sample split", block);
+            }
+        }
+    }
+    // Each table's rows: how many, the page of the first, the page of the last.
+    QHash<int, int> rows;
+    QHash<int, int> first;
+    QHash<int, int> last;
+    for (const RowPages& row : TableRowPages(doc)) {
+        if (!rows.contains(row.table)) {
+            first.insert(row.table, row.first);
+        }
+        last.insert(row.table, row.last);
+        ++rows[row.table];
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value() <= 7 && first[it.key()] != last[it.key()]) {
+            breaches.append(QStringLiteral("a short table split on page %1").arg(first[it.key()]));
+        }
+    }
+    return breaches;
+}
+
 }  // namespace
 
 class ManualLayoutTests : public QObject {
@@ -145,6 +282,18 @@ private slots:
     void columnsKeepWordsWhole();
     void aTableThatFitsKeepsItsWidths();
     void theManualsRowsStayOnOnePage();
+    void aTallPictureFitsItsPageWithItsCaption_data();
+    void aTallPictureFitsItsPageWithItsCaption();
+    void longCodeLinesWrapWithinTheColumn();
+    void aShortSampleIsNeverSplit_data();
+    void aShortSampleIsNeverSplit();
+    void aShortTableIsNeverSplit_data();
+    void aShortTableIsNeverSplit();
+    void paragraphsKeepTwoLinesOnEachSide_data();
+    void paragraphsKeepTwoLinesOnEachSide();
+    void proseGetsTypographicQuotesCodeKeepsItsOwn();
+    void theManualFitsItsColumnAndItsFontsHaveEveryGlyph();
+    void theIndexListsThePagesOfItsTermsInTheText();
 };
 
 void ManualLayoutTests::rowsStayOnOnePageInTheirOrder_data() {
@@ -329,6 +478,236 @@ void ManualLayoutTests::theManualsRowsStayOnOnePage() {
             QCOMPARE(WordsBroken(*doc, table, table->format().headerRowCount()), QStringList());
         }
     }
+}
+
+void ManualLayoutTests::aTallPictureFitsItsPageWithItsCaption_data() {
+    QTest::addColumn<int>("paragraphs");
+    for (const int paragraphs : {0, 12, 30, 45}) {
+        QTest::addRow("%d paragraphs before", paragraphs) << paragraphs;
+    }
+}
+
+// A screenshot of a long message, much taller than wide: it would split over two pages at the
+// column's width.
+void ManualLayoutTests::aTallPictureFitsItsPageWithItsCaption() {
+    QFETCH(int, paragraphs);
+    QImage tall(444, 1032, QImage::Format_RGB32);
+    tall.fill(Qt::darkRed);
+    const Book book({QStringLiteral("# Figure\n\n") + Filler(paragraphs) +
+                     QStringLiteral("![Venti errori in un messaggio lungo](alta.png)\n\nDopo.\n")},
+                    {{QStringLiteral("alta.png"), tall}});
+
+    QCOMPARE(PlacementFaults(book.Body()), QStringList());
+    const QTextBlock caption = book.Find(QStringLiteral("Venti errori"));
+    QVERIFY(caption.isValid());
+    QCOMPARE(PageOf(book.Body(), caption.previous()), PageOf(book.Body(), caption));
+}
+
+void ManualLayoutTests::longCodeLinesWrapWithinTheColumn() {
+    const QString command = QStringLiteral(
+        "tarvix-grade SUITE.toml CONSEGNA... [-o CARTELLA] [-j N] "
+        "[--csv-separator ';'] [--grades-csv FILE] [--public] [--verbose]");
+    const QString csv = QStringLiteral("submission,points,max_points,grade") +
+                        QStringLiteral(",eco fino al punto").repeated(12);
+    const QString word = QStringLiteral("x").repeated(260);  // no space to break at
+    const Book book(
+        {QStringLiteral("# Codice\n\n```\n%1\n%2\n%3\nfine\n```\n").arg(command, csv, word)});
+
+    QCOMPARE(PlacementFaults(book.Body()), QStringList());
+    // Nothing cut: the lines read the same without the marks of their continuations.
+    for (const QString& line : {command, csv, word}) {
+        QString shown = book.Find(line.left(10)).text();
+        QVERIFY2(shown.contains(QStringLiteral("\u2028\u21aa ")), qPrintable(line));
+        shown.remove(QStringLiteral("\u2028\u21aa "));
+        QCOMPARE(shown, line);
+    }
+}
+
+void ManualLayoutTests::aShortSampleIsNeverSplit_data() {
+    QTest::addColumn<int>("paragraphs");
+    for (int paragraphs = 20; paragraphs < 40; paragraphs += 2) {
+        QTest::addRow("%d paragraphs before", paragraphs) << paragraphs;
+    }
+}
+
+// A command and its output, fifteen lines, wherever the page ends.
+void ManualLayoutTests::aShortSampleIsNeverSplit() {
+    QFETCH(int, paragraphs);
+    QString sample = QStringLiteral("$ tarvix-run somma.exx\n");
+    for (int line = 1; line < 15; ++line) {
+        sample += QStringLiteral("uscita %1\n").arg(line);
+    }
+    const Book book(
+        {QStringLiteral("# Esempio\n\n") + Filler(paragraphs) + "```\n" + sample + "```\n"});
+
+    const int first = PageOf(book.Body(), book.Find(QStringLiteral("$ tarvix-run")));
+    QCOMPARE(PageOf(book.Body(), book.Find(QStringLiteral("uscita 14"))), first);
+}
+
+void ManualLayoutTests::aShortTableIsNeverSplit_data() {
+    QTest::addColumn<int>("pageHeight");
+    for (int height = 150; height < 300; height += 7) {
+        QTest::addRow("page %d", height) << height;
+    }
+}
+
+void ManualLayoutTests::aShortTableIsNeverSplit() {
+    QFETCH(int, pageHeight);
+    QString markdown = Filler(3) + QStringLiteral("| nome | valore |\n|---|---|\n");
+    for (int row = 0; row < 6; ++row) {
+        markdown += QStringLiteral("| riga%1 | breve |\n").arg(row);
+    }
+    QTextDocument doc;
+    Load(doc, markdown, pageHeight);
+
+    Paginate(doc, IsTitle);
+
+    const QTextTable* table = Tables(doc).first();
+    QCOMPARE(table->rows(), 7);
+    QCOMPARE(PageOf(doc, doc.findBlock(table->cellAt(6, 0).firstPosition())),
+             PageOf(doc, doc.findBlock(table->firstPosition())));
+}
+
+void ManualLayoutTests::paragraphsKeepTwoLinesOnEachSide_data() {
+    QTest::addColumn<int>("pageHeight");
+    for (int height = 160; height < 260; height += 4) {
+        QTest::addRow("page %d", height) << height;
+    }
+}
+
+// Paragraphs of one to seven lines under titles: wherever the page ends, no title is left at its
+// foot, no paragraph leaves one line alone on either side, and no word is lost.
+void ManualLayoutTests::paragraphsKeepTwoLinesOnEachSide() {
+    QFETCH(int, pageHeight);
+    QString markdown;
+    for (int lines = 1; lines <= 7; ++lines) {
+        markdown += QStringLiteral("## Titolo %1\n\n").arg(lines) +
+                    QStringLiteral("parola ").repeated(lines * 9 - 4) + QStringLiteral("\n\n");
+    }
+    QTextDocument doc;
+    Load(doc, markdown, pageHeight);
+    const QString words = doc.toPlainText().simplified();
+
+    Paginate(doc, IsTitle);
+
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (IsTitle(block)) {
+            QCOMPARE(PageOf(doc, block), PageOf(doc, block.next()));
+            continue;
+        }
+        const QList<int> pages = LinesPerPage(doc, block);
+        if (pages.size() > 1) {
+            QVERIFY2(pages.first() >= 2 && pages.last() >= 2,
+                     qPrintable(QStringLiteral("%1 lines on each page").arg(pages.size())));
+        }
+    }
+    QCOMPARE(doc.toPlainText().simplified(), words);
+}
+
+void ManualLayoutTests::proseGetsTypographicQuotesCodeKeepsItsOwn() {
+    const Book book({QStringLiteral(
+        "# L'editor\n\nL'istruzione \"MOV\" ('copia') scrive `LDIB 'A', R2` e \"basta\".\n\n"
+        "Nel testo \"\" è un \" e ' è un apostrofo.\n\n"
+        "```\nLDIB 'A', R2 ; \"A\"\n```\n")});
+
+    QCOMPARE(book.Find(QStringLiteral("L\u2019editor")).blockFormat().headingLevel(), 1);
+    QCOMPARE(book.Find(QStringLiteral("L\u2019istr")).text(),
+             QStringLiteral("L\u2019istruzione \u201cMOV\u201d (\u2018copia\u2019) scrive "
+                            "LDIB 'A', R2 e \u201cbasta\u201d."));
+    QVERIFY(book.Find(QStringLiteral("LDIB 'A', R2 ; \"A\"")).isValid());
+    // A quote that quotes nothing is the character itself.
+    QVERIFY(book.Find(QStringLiteral("Nel testo \"\" \u00e8 un \" e ' \u00e8")).isValid());
+}
+
+// The manual itself, with its index: no line or table past the column, no picture over the
+// running title or the page number, nothing parted that the pagination keeps together, and every
+// character in a font of its fragment (a missing glyph
+// prints as a box).
+void ManualLayoutTests::theManualFitsItsColumnAndItsFontsHaveEveryGlyph() {
+    ManualSource source;
+    for (const QString& chapter : QStringLiteral(TARVIX_MANUAL_CHAPTERS).split(u'|')) {
+        QString error;
+        QVERIFY2(source.AddChapter(chapter, error), qPrintable(error));
+    }
+    const int font = QFontDatabase::addApplicationFont(QStringLiteral(TARVIX_MANUAL_FONT));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    QList<IndexTerm> terms;
+    QString error;
+    QVERIFY2(ReadIndexTerms(QStringLiteral(TARVIX_MANUAL_INDEX), terms, error), qPrintable(error));
+    const ManualBook book(source, QFontDatabase::applicationFontFamilies(font).value(0), writer,
+                          BookOptions{terms});
+
+    const QStringList faults = PlacementFaults(book.Body()) + BreachesOfPagination(book.Body());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QHash<QString, QRawFont> fonts;
+    QStringList missing;
+    for (QTextBlock block = book.Body().begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList families = fragment.charFormat().font().families();
+            for (const QChar c : fragment.text()) {
+                if (c.category() == QChar::Separator_Line ||
+                    c == QChar::ObjectReplacementCharacter || c.isSurrogate()) {
+                    continue;
+                }
+                const bool found =
+                    std::any_of(families.begin(), families.end(), [&](const QString& family) {
+                        if (!fonts.contains(family)) {
+                            fonts.insert(family, QRawFont::fromFont(QFont(family)));
+                        }
+                        return fonts[family].familyName() == family &&
+                               fonts[family].supportsCharacter(c);
+                    });
+                if (!found) {
+                    missing.append(QStringLiteral("%1 (U+%2) in %3")
+                                       .arg(c)
+                                       .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                       .arg(families.join(u',')));
+                }
+            }
+        }
+    }
+    missing.removeDuplicates();
+    QCOMPARE(missing, QStringList());
+}
+
+// A term counts in titles and running text, in any of its forms, never in code; a term in
+// capitals only so written; pages in a row make a range; every page number or range links to a
+// page that has the term.
+void ManualLayoutTests::theIndexListsThePagesOfItsTermsInTheText() {
+    const QList<IndexTerm> terms = {{QStringLiteral("registro"), {QStringLiteral("registri")}},
+                                    {QStringLiteral("PC"), {}},
+                                    {QStringLiteral("riempimento"), {}},
+                                    {QStringLiteral("assente"), {}}};
+    const Book book({QStringLiteral("# Registri\n\n## Il registro PC\n\nTesto.\n\n") + Filler(60) +
+                     QStringLiteral("Ancora i registri, e un pc.\n\n") + Filler(60) +
+                     QStringLiteral("```\nregistro PC in codice\n```\n")},
+                    {}, terms);
+    const QTextDocument& body = book.Body();
+    const int first = book.Manual().FirstBodySheet() + 1;
+    const int again = PageOf(body, book.Find(QStringLiteral("Ancora")));
+    QVERIFY(again > 0 && again < PageOf(body, book.Find(QStringLiteral("registro PC in"))));
+
+    QCOMPARE(book.Manual().TermsNotFound(), QStringList{QStringLiteral("assente")});
+    QCOMPARE(book.Find(QStringLiteral("registro  ")).text(),
+             QStringLiteral("registro  %1, %2").arg(first).arg(first + again));
+    QCOMPARE(book.Find(QStringLiteral("PC  ")).text(), QStringLiteral("PC  %1").arg(first));
+    // On every page of the filler: one range, one link.
+    QVERIFY(book.Find(QStringLiteral("riempimento  %1\u2013").arg(first)).isValid());
+    const QList<IndexLink> links = book.Manual().IndexLinks();
+    QCOMPARE(links.size(), 4);
+    const int index = PageOf(body, book.Find(kIndexTitle));
+    QList<int> targets;
+    for (const IndexLink& link : links) {
+        QCOMPARE(link.page, index);
+        QVERIFY(link.area.width() > 0 && link.area.top() > 0);
+        targets.append(link.target);
+    }
+    QCOMPARE(targets, (QList<int>{0, 0, again, 0}));
+    QCOMPARE(book.Manual().Entries().last().text, kIndexTitle);
+    QCOMPARE(book.Manual().Entries().last().bodyPage, index);
 }
 
 QTEST_MAIN(ManualLayoutTests)
