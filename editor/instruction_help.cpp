@@ -160,8 +160,9 @@ namespace {
 
 // The window's keys, as its key handling and its menus have them; the editor chapter lists the
 // same with more words.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kKeys = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kKeys = {{
     {"F5", "compila"},
+    {"Ctrl+T", "compila e verifica il programma con le prove del docente"},
     {"F8", "esegue un'istruzione"},
     {"F7", "torna indietro di un'istruzione"},
     {"F9", "esegue fino al prossimo breakpoint"},
