@@ -162,11 +162,11 @@ namespace {
 // same with more words.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kKeys = {{
     {"F5", "compila"},
-    {"Ctrl+T", "compila e verifica il programma con le prove del docente"},
+    {"Ctrl+T", "compila e verifica con le prove del docente"},
     {"F8", "esegue un'istruzione"},
     {"F7", "torna indietro di un'istruzione"},
     {"F9", "esegue fino al prossimo breakpoint"},
-    {"F10", "esegue la `CALL` fino al ritorno (altrimenti un passo)"},
+    {"F10", "esegue la `CALL` fino al ritorno (altrove un passo)"},
     {"Maiusc+F10", "esegue fino all'uscita dal sottoprogramma"},
     {"F4", "esegue fino alla riga del cursore"},
     {"Ctrl+O", "apre un sorgente"},
@@ -207,19 +207,28 @@ std::string CardCharacter(unsigned code) {
     return text + "`";
 }
 
-std::string CharacterTable() {
+// The table of characters: a row a first digit; side by side, the ASCII rows beside the Latin-1
+// ones, for a printed card half as tall.
+std::string CharacterTable(bool sideBySide) {
     static constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string table = "| |";
-    for (const char digit : kDigits) {
-        table.append(" ").append(1, digit).append(" |");
+    const unsigned blocks = sideBySide ? 2 : 1;
+    std::string table = "|";
+    for (unsigned block = 0; block < blocks; ++block) {
+        table += " |";
+        for (const char digit : kDigits) {
+            table.append(" ").append(1, digit).append(" |");
+        }
     }
-    table += "\n|---|";
-    for (std::size_t column = 0; column < kDigits.size(); ++column) {
+    table += "\n|";
+    for (unsigned block = 0; block < blocks; ++block) {
         table += "---|";
+        for (std::size_t column = 0; column < kDigits.size(); ++column) {
+            table += "---|";
+        }
     }
     table += "\n";
-    for (const unsigned row : {2u, 3u, 4u, 5u, 6u, 7u, 0xau, 0xbu, 0xcu, 0xdu, 0xeu, 0xfu}) {
-        table.append("| **").append(1, kDigits[row]).append("** |");
+    const auto appendRow = [&table](unsigned row) {
+        table.append(" **").append(1, kDigits[row]).append("** |");
         for (unsigned column = 0; column < 16; ++column) {
             const unsigned code = row * 16 + column;
             table += ' ';
@@ -228,20 +237,37 @@ std::string CharacterTable() {
             }
             table += " |";
         }
-        table += "\n";
+    };
+    static constexpr unsigned kRows[] = {2, 3, 4, 5, 6, 7, 0xa, 0xb, 0xc, 0xd, 0xe, 0xf};
+    if (sideBySide) {
+        for (std::size_t row = 0; row < 6; ++row) {
+            table += "|";
+            appendRow(kRows[row]);
+            appendRow(kRows[row + 6]);
+            table += "\n";
+        }
+    } else {
+        for (const unsigned row : kRows) {
+            table += "|";
+            appendRow(row);
+            table += "\n";
+        }
     }
     return table;
 }
 
 }  // namespace
 
-std::string ReferenceCardMarkdown() {
+std::string ReferenceCardMarkdown(CardForm form) {
+    const bool examples = form == CardForm::Manual;
     std::string card =
         "# Scheda delle istruzioni\n"
         "\n"
         "Questa scheda raccoglie in poche pagine tutte le istruzioni del processore e le "
         "direttive dell'assembler, con la forma in cui si scrivono, che cosa fanno, i flag che "
-        "cambiano e un esempio. Sono gli stessi testi che l'editor mostra quando il mouse si "
+        "cambiano" +
+        std::string(examples ? " e un esempio" : "") +
+        ". Sono gli stessi testi che l'editor mostra quando il mouse si "
         "ferma su un'operazione o su una direttiva.\n"
         "\n"
         "Gli operandi vanno prima la sorgente, poi la destinazione. Ra e Rb sono registri da "
@@ -257,37 +283,53 @@ std::string ReferenceCardMarkdown() {
         if (itsGroup != group) {
             group = itsGroup;
             card.append("\n## ").append(kGroups[group]).append("\n\n");
-            card += "| istruzione | che cosa fa | flag | esempio |\n|---|---|---|---|\n";
+            card += examples ? "| istruzione | che cosa fa | flag | esempio |\n|---|---|---|---|\n"
+                             : "| istruzione | che cosa fa | flag |\n|---|---|---|\n";
         }
         card += "| " + Code(info.syntax) + " | " + std::string(info.help) + " | " +
-                FlagsText(info.flags) + " | " + Code(info.example) + " |\n";
+                FlagsText(info.flags) + (examples ? " | " + Code(info.example) : "") + " |\n";
     }
     card +=
         "\n## Le direttive\n"
         "\n"
         "Le direttive non sono istruzioni del processore: dicono all'assembler che cosa mettere "
         "in memoria, e non cambiano nessun flag.\n"
-        "\n"
-        "| direttiva | che cosa fa | esempio |\n|---|---|---|\n";
+        "\n";
+    card += examples ? "| direttiva | che cosa fa | esempio |\n|---|---|---|\n"
+                     : "| direttiva | che cosa fa |\n|---|---|\n";
     for (const DirectiveHelp& help : kDirectives) {
-        card += "| " + Code(DirectiveSyntax(help.name)) + " | " + std::string(help.help) + " | " +
-                Code(help.example) + " |\n";
+        card += "| " + Code(DirectiveSyntax(help.name)) + " | " + std::string(help.help) +
+                (examples ? " | " + Code(help.example) : "") + " |\n";
     }
-    card +=
-        "\n## I tasti\n"
-        "\n"
-        "| tasto | comando |\n|---|---|\n";
-    for (const auto& [keys, command] : kKeys) {
-        card += "| " + std::string(keys) + " | " + std::string(command) + " |\n";
+    card += "\n## I tasti\n\n";
+    if (examples) {
+        card += "| tasto | comando |\n|---|---|\n";
+        for (const auto& [keys, command] : kKeys) {
+            card += "| " + std::string(keys) + " | " + std::string(command) + " |\n";
+        }
+    } else {
+        // Two keys a row: half the height on paper.
+        card += "| tasto | comando | tasto | comando |\n|---|---|---|---|\n";
+        const std::size_t half = (kKeys.size() + 1) / 2;
+        for (std::size_t row = 0; row < half; ++row) {
+            const auto& [keys, command] = kKeys[row];
+            card += "| " + std::string(keys) + " | " + std::string(command) + " | ";
+            if (row + half < kKeys.size()) {
+                const auto& [more, its] = kKeys[row + half];
+                card += std::string(more) + " | " + std::string(its) + " |\n";
+            } else {
+                card += " |  |\n";
+            }
+        }
     }
     card +=
         "\n## I caratteri\n"
         "\n"
         "I caratteri da 20 a 7E sono quelli ASCII, da A0 a FF quelli Latin-1 (ISO 8859-1), la "
         "codifica dei file sorgente. La riga dà la prima cifra esadecimale del codice, la colonna "
-        "la seconda: `A` è 41, `a` è 61, `é` è E9.\n"
-        "\n" +
-        CharacterTable();
+        "la seconda: `A` è 41, `a` è 61, `é` è E9." +
+        std::string(examples ? "" : " Le righe da A a F sono a destra di quelle da 2 a 7.") +
+        "\n\n" + CharacterTable(!examples);
     return card;
 }
 

@@ -29,7 +29,9 @@ std::string HelpText(std::string_view name);
 // a label, a register, a number, a string, a comment or a word the assembler does not know.
 std::string HelpAt(std::string_view line, int column);
 
-// The manual's reference card, Markdown, made from the same texts as the tooltips.
-std::string ReferenceCardMarkdown();
+// The manual's reference card, Markdown, made from the same texts as the tooltips. The printed
+// card leaves the examples out, so that it fits on two pages.
+enum class CardForm { Manual, Printed };
+std::string ReferenceCardMarkdown(CardForm form = CardForm::Manual);
 
 }  // namespace tarvix

@@ -1,20 +1,25 @@
-// tarvix-card FILE.md: writes the reference card, made from the instruction table, for the
-// manual's build, and for the copy in docs/manual that the repository shows.
+// tarvix-card [--printed] FILE.md: writes the reference card, made from the instruction table, for
+// the manual's build and for the copy in docs/manual that the repository shows; --printed, the
+// card printed on its own, without the examples.
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "editor/instruction_help.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "uso: tarvix-card SCHEDA.md\n";
+    const bool printed = argc == 3 && std::string_view(argv[1]) == "--printed";
+    if (argc != 2 && !printed) {
+        std::cerr << "uso: tarvix-card [--printed] SCHEDA.md\n";
         return 2;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << tarvix::ReferenceCardMarkdown();
+    const char* name = argv[argc - 1];
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << tarvix::ReferenceCardMarkdown(printed ? tarvix::CardForm::Printed
+                                                 : tarvix::CardForm::Manual);
     out.close();
     if (!out) {
-        std::cerr << "tarvix-card: impossibile scrivere " << argv[1] << "\n";
+        std::cerr << "tarvix-card: impossibile scrivere " << name << "\n";
         return 1;
     }
     return 0;

@@ -146,8 +146,8 @@ QList<PdfLink> IndexLinks(const ManualBook& book) {
 bool WriteManual(const ManualSource& source, const TitlePage& titlePage, const QString& monoFamily,
                  const QString& outputPath, QString& error, const ManualOptions& options,
                  QStringList* warningsOut) {
-    // The card's type is small, but still as large as the manual's notes.
-    constexpr qreal kCardTypeScale = 0.8;
+    // The card's type is small enough for two pages, and still readable printed.
+    constexpr qreal kCardTypeScale = 0.75;
     QStringList warnings;
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly)) {

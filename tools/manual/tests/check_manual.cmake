@@ -239,6 +239,12 @@ string(FIND "${raw}" "! \" # $ % & ' ( )" at)
 if(at EQUAL -1)
     message(FATAL_ERROR "scheda.pdf does not show the characters 21 to 29 as typed:\n${raw}")
 endif()
+# Two pages at most: one sheet, printed on both sides.
+execute_process(COMMAND "${PDFTOTEXT}" -f 3 -l 3 "${CARD_PDF}" - RESULT_VARIABLE third
+                OUTPUT_QUIET ERROR_QUIET)
+if(third EQUAL 0)
+    message(FATAL_ERROR "scheda.pdf has more than two pages")
+endif()
 string(TOUPPER "${card}" upper)
 if(upper MATCHES "CAPITOLO|INDICE")
     message(FATAL_ERROR "scheda.pdf has a chapter label or contents:\n${card}")
