@@ -206,6 +206,10 @@ QStringList PlacementFaults(const QTextDocument& doc) {
                           .arg(text.left(40) + text.right(40)));
     };
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() > 1 && (!block.layout() || block.layout()->lineCount() == 0)) {
+            fault("a block not laid out", PageAt(doc, layout->blockBoundingRect(block).top()),
+                  block.text());
+        }
         if (doc.frameAt(block.position()) != doc.rootFrame() || !block.layout()) {
             continue;
         }
@@ -244,6 +248,11 @@ QStringList PlacementFaults(const QTextDocument& doc) {
 // the start of a run that keeps together, which has just been looked at.
 void Paginate(QTextDocument& doc, const KeepsWithNext& keepsWithNext, int from) {
     for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
+        // Qt's incremental relayout after a change above has been seen to leave a block after a
+        // table with no lines: never drawn, and measured as nothing. It is laid out now.
+        if (block.length() > 1 && block.layout() && block.layout()->lineCount() == 0) {
+            doc.markContentsDirty(block.position(), block.length());
+        }
         if (auto* table = qobject_cast<QTextTable*>(doc.frameAt(block.position()));
             table && table->firstPosition() == block.position()) {
             KeepRows(doc, table, keepsWithNext);
