@@ -63,7 +63,7 @@ Sull'uscita standard una tabella: consegna, punti, massimo (e il voto, se la sui
 ha scale), poi le consegne uguali. Su un terminale, l'errore standard mostra
 l'avanzamento.
 
-Stato di uscita:
+Codice di uscita:
   0  tutte le consegne sono state corrette, qualunque sia il punteggio
   1  uso sbagliato
   2  non si è corretto niente: la suite non si può leggere (il file, la riga e il

@@ -82,7 +82,7 @@ ogni argomento e' un nome di file, anche se comincia con un trattino.
 Ogni carattere che il programma scrive va subito sull'uscita standard (un byte 0
 non scrive niente). L'esecuzione finisce dopo il primo HALT eseguito.
 
-Stato di uscita:
+Codice di uscita:
   0  il programma ha eseguito un HALT
   1  uso sbagliato
   2  impossibile caricare il programma: il file non si apre, non contiene un
