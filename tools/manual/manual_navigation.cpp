@@ -146,7 +146,9 @@ void SetDetails(pdf::PdfMemDocument& document, const PdfDetails& details) {
         document.GetInfo()->SetSubject(Text(details.subject));
     }
     if (!details.language.isEmpty()) {
-        document.SetLanguage(details.language.toStdString());
+        // Written into the catalog as 0.10 does: 0.9's SetLanguage leaks the value it makes.
+        document.GetCatalog()->GetDictionary().AddKey(
+            pdf::PdfName("Lang"), pdf::PdfString(details.language.toStdString()));
     }
 }
 
