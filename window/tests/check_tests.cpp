@@ -19,14 +19,6 @@ namespace tarvix {
 
 namespace {
 
-QString ProgramDirWithAssembler(const QTemporaryDir& dir) {
-    const QString programDir = dir.filePath("program dir");
-    QDir().mkpath(programDir);
-    QFile::copy(TARVIX_ASSEMBLER_PATH, programDir + "/assembler");
-    QFile::setPermissions(programDir + "/assembler", QFile::permissions(TARVIX_ASSEMBLER_PATH));
-    return programDir + "/";
-}
-
 // Echoes the input; then R3 := R1 + R2, its low byte at 2100. A "!" read makes it loop for ever.
 const QByteArray kEchoSum =
     "CICLO:  INB R4\r\n"

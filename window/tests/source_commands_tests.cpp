@@ -30,15 +30,6 @@ namespace tarvix {
 
 namespace {
 
-// A program directory holding the real assembler, as the build lays it beside the window.
-QString ProgramDirWithAssembler(const QTemporaryDir& dir) {
-    const QString programDir = dir.filePath("program dir");
-    QDir().mkpath(programDir);
-    QFile::copy(TARVIX_ASSEMBLER_PATH, programDir + "/assembler");
-    QFile::setPermissions(programDir + "/assembler", QFile::permissions(TARVIX_ASSEMBLER_PATH));
-    return programDir + "/";
-}
-
 const QByteArray kHello =
     "; Ciao\r\n"
     "START MAIN\r\n"

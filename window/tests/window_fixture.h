@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -84,6 +85,17 @@ inline DialogScript::Step DialogScript::Choose(const QString& path) {
 inline DialogScript::Step DialogScript::Cancel() {
     return [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); };
 }
+
+#ifdef TARVIX_ASSEMBLER_PATH
+// A program directory holding the real assembler, as the build lays it beside the window.
+inline QString ProgramDirWithAssembler(const QTemporaryDir& dir) {
+    const QString programDir = dir.filePath("program dir");
+    QDir().mkpath(programDir);
+    QFile::copy(TARVIX_ASSEMBLER_PATH, programDir + "/assembler");
+    QFile::setPermissions(programDir + "/assembler", QFile::permissions(TARVIX_ASSEMBLER_PATH));
+    return programDir + "/";
+}
+#endif
 
 // The settings and data folders of this test process alone (recent files, recovery files), so
 // that no test touches the user's own and test programs run side by side never share them.

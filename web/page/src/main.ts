@@ -558,15 +558,8 @@ class MainForm {
       void this.ShowError(answer.message);
       return;
     }
-    this.ClearBreakpointsAndBookmarks();
-    this.listing.Reset();
-    this.machine.forgetChanges();
-    this.values.SetLabels();
-    this.RefreshMachineView();
-    this.GoToAddress(this.machine.pc());
-    this.ShowTab(1);
-    this.SetToolbarState("Runnable");
-    this.SetRunStatus("paused", this.machine.pc());
+    // Shown as a compile's program is, from the text in the editor.
+    this.LoadCompiledImage();
     this.imageFromEditor = true;
     this.ShowExecutionLine();
     $("LBMemo").focus();
