@@ -181,7 +181,9 @@ int AppendIndex(QTextDocument& doc, const QList<IndexTerm>& terms,
             cursor.insertText(letter);
         }
         cursor.insertBlock(entry, plain);
-        cursor.insertText(terms[term].term + QStringLiteral("  "), plain);
+        // The apostrophe typeset as in the running text.
+        cursor.insertText(
+            QString(terms[term].term).replace(u'\'', u'\u2019') + QStringLiteral("  "), plain);
         // Three pages or more in a row are one range, which leads to its first page.
         const QList<IndexPlace>& list = places[term];
         for (qsizetype from = 0, to = 0; from < list.size(); from = to) {
